@@ -1,0 +1,65 @@
+#include "InstallationSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+InstallationSettings::InstallationSettings(const QString& path) : path_(path)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    QSettings file(path, QSettings::IniFormat);
+    for (const QString& key : file.allKeys()) {
+        const QVariant value = file.value(key);
+        values_[key] = value.metaType().id() == QMetaType::QStringList
+                           ? value.toStringList().join(QStringLiteral(", "))
+                           : value.toString();
+    }
+    // Each row of the table: the fixed command line and its candidates separated by "|"; no shell ever sees
+    // these lines, so "|" never needs to be part of one.
+    const int rows = file.beginReadArray(QStringLiteral("Programs"));
+    for (int row = 0; row < rows; ++row) {
+        file.setArrayIndex(row);
+        QStringList candidates;
+        for (const QString& line : file.value(QStringLiteral("candidates")).toString().split(QLatin1Char('|'))) {
+            if (!line.trimmed().isEmpty())
+                candidates << line.trimmed();
+        }
+        programs_[file.value(QStringLiteral("command")).toString()] = candidates;
+    }
+    file.endArray();
+}
+
+QString InstallationSettings::Locate()
+{
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString beside = programDir.filePath(FileName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(programDir.filePath(QStringLiteral("../share/orvane/") + FileName));
+}
+
+std::optional<QString> InstallationSettings::Value(const QString& key) const
+{
+    const auto it = values_.find(key);
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<QString> InstallationSettings::InitialPassword() const
+{
+    return Value(QStringLiteral("Installation/InitialPassword"));
+}
+
+QString InstallationSettings::HomeAddress() const
+{
+    return Value(QStringLiteral("Installation/HomeAddress")).value_or(QString());
+}
+
+QStringList InstallationSettings::ProgramCandidates(const QString& commandLine) const
+{
+    const auto it = programs_.find(commandLine);
+    return it == programs_.end() ? QStringList() : it->second;
+}

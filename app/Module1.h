@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The state the windows share for the whole run, and the rules by which it is kept in the settings store:
+// "ind" holds the number of user buttons, key 2i the command and key 2i+1 the caption of button i, "pass" the
+// lock password in hashed form.
+namespace Module1 {
+inline constexpr int MaxButtons = 100;
+
+extern qint16 ButtonCount;
+extern std::array<QString, MaxButtons> ButtonCaptions;
+extern std::array<QString, MaxButtons> ButtonCommands;
+extern qint16 EditIndex;
+extern bool Unlocked;
+extern QString LockPassword;
+// The iteration count given to passwords hashed from now on.
+extern int HashIterations;
+
+// Fills the table and the password from the store; upgrades a password found in clear text at once.
+void LoadSettings();
+// Write the table ("ind" and every pair in use) or the password in one atomic step. A failure is reported to
+// the user; the state in memory stays, and the next save writes it again.
+bool SaveButtonTable();
+bool SavePassword();
+
+bool PasswordMatches(const QString& typed);
+// Replaces the password in memory; SavePassword() writes it.
+void SetPassword(const QString& password);
+// False when the installation gave no initial password and none was ever stored: there is nothing to unlock with.
+bool PasswordIsSetUp();
+
+// The values of a freshly started process.
+void Reset();
+
+// The stored text of "ind" as a button count. A stored value that is not a whole number from 0 to 100 never
+// makes more than 100 buttons: a larger number is 100, anything else no buttons.
+qint16 ButtonCountFromText(const QString& text);
+} // namespace Module1

@@ -1,0 +1,103 @@
+#include "PasswordHash.h"
+
+#include <QStringList>
+
+#include <optional>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace {
+const QString Scheme = QStringLiteral("pbkdf2-sha256");
+const QChar Separator = QLatin1Char('$');
+
+// Wipes a buffer that held password bytes before it is freed.
+struct Wiped {
+    QByteArray bytes;
+    ~Wiped()
+    {
+        if (!bytes.isEmpty())
+            OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+    }
+};
+
+bool IsLowerHex(const QString& text, int length)
+{
+    if (text.size() != length)
+        return false;
+    for (const QChar c : text) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
+}
+
+// The iteration count of a stored value: plain decimal digits, no sign, no leading zero, within bounds.
+int ParseIterations(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 9 || text.startsWith(QLatin1Char('0')))
+        return 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+    }
+    const int count = text.toInt();
+    return count <= PasswordHash::MaxIterations ? count : 0;
+}
+
+struct Parsed {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray key;
+};
+
+std::optional<Parsed> Parse(const QString& stored)
+{
+    const QStringList fields = stored.split(Separator);
+    if (fields.size() != 4 || fields[0] != Scheme)
+        return std::nullopt;
+    const int iterations = ParseIterations(fields[1]);
+    if (iterations == 0 || !IsLowerHex(fields[2], 2 * PasswordHash::SaltBytes) ||
+        !IsLowerHex(fields[3], 2 * PasswordHash::KeyBytes))
+        return std::nullopt;
+    return Parsed{iterations, QByteArray::fromHex(fields[2].toLatin1()), QByteArray::fromHex(fields[3].toLatin1())};
+}
+} // namespace
+
+namespace PasswordHash {
+QByteArray Derive(const QByteArray& password, const QByteArray& salt, int iterations, int keyBytes)
+{
+    QByteArray key(keyBytes, Qt::Uninitialized);
+    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                                     reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                                     iterations, EVP_sha256(), keyBytes, reinterpret_cast<unsigned char*>(key.data()));
+    return ok == 1 ? key : QByteArray();
+}
+
+QString Make(const QString& password, int iterations)
+{
+    QByteArray salt(SaltBytes, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), SaltBytes) != 1)
+        return {};
+    const Wiped utf8{password.toUtf8()};
+    const QByteArray key = Derive(utf8.bytes, salt, iterations);
+    if (key.isEmpty())
+        return {};
+    return Scheme + Separator + QString::number(iterations) + Separator + QString::fromLatin1(salt.toHex()) +
+           Separator + QString::fromLatin1(key.toHex());
+}
+
+bool IsHashed(const QString& stored) { return Parse(stored).has_value(); }
+
+bool Matches(const QString& typed, const QString& stored)
+{
+    const auto parsed = Parse(stored);
+    if (!parsed)
+        return false;
+    const Wiped utf8{typed.toUtf8()};
+    const QByteArray key = Derive(utf8.bytes, parsed->salt, parsed->iterations);
+    return key.size() == parsed->key.size() &&
+           CRYPTO_memcmp(key.constData(), parsed->key.constData(), size_t(key.size())) == 0;
+}
+} // namespace PasswordHash

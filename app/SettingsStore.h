@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+// A per-user store of text values addressed by application, section and key. Writes are collected and made
+// lasting by Commit(), which writes one batch in one atomic step.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+
+    // The stored text, or nothing when the key holds no value. A stored empty text is a value.
+    virtual std::optional<QString> ReadSetting(const QString& app, const QString& section, const QString& key) = 0;
+    QString ReadSetting(const QString& app, const QString& section, const QString& key, const QString& fallback);
+
+    virtual void WriteSetting(const QString& app, const QString& section, const QString& key,
+                              const QString& value) = 0;
+
+    // Writes every value given since the last commit. On failure returns false with a sentence for the user
+    // that names the file and the reason; the values stay pending and the next commit tries again.
+    virtual bool Commit(QString* error) = 0;
+};
+
+// The real store: QSettings, an INI file in the user's configuration folder on Linux and the registry key
+// "HKEY_CURRENT_USER\Software\VB and VBA Program Settings\<app>" on Windows, where the earlier version of the
+// program kept the same keys.
+class QSettingsStore : public SettingsStore {
+public:
+    QSettingsStore();
+    ~QSettingsStore() override;
+
+    std::optional<QString> ReadSetting(const QString& app, const QString& section, const QString& key) override;
+    void WriteSetting(const QString& app, const QString& section, const QString& key,
+                      const QString& value) override;
+    bool Commit(QString* error) override;
+
+    // Where the values of an application live, for messages and tests.
+    QString Location(const QString& app);
+
+private:
+    QSettings& For(const QString& app);
+
+    std::map<QString, std::unique_ptr<QSettings>> stores_;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "FileDialogService.h"
+#include "MessageService.h"
+
+// The real message box: modal, no icon, one OK button, in front of the active window.
+class QtMessageService : public MessageService {
+public:
+    void ShowMessage(const QString& text, const QString& title) override;
+};
+
+// The real file-open dialog.
+class QtFileDialogService : public FileDialogService {
+public:
+    std::optional<QString> OpenFile(QWidget* parent, const QString& title, const QStringList& filters) override;
+};

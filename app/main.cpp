@@ -1,0 +1,66 @@
+#include "CommandRunner.h"
+#include "Form.h"
+#include "InstallationSettings.h"
+#include "Services.h"
+#include "SettingsStore.h"
+#include "Startup.h"
+#include "WidgetServices.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+// Without a display Qt aborts with a long message; say in one line what to do instead.
+bool HasDisplay()
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+// The bar places itself at the screen's top-left corner, which Wayland does not let a window do; run through
+// XWayland where it is there.
+void PreferX11UnderWayland()
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+#endif
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!HasDisplay()) {
+        std::fputs("orvane: no display to open its windows on (DISPLAY is not set); "
+                    "to run it without one, use: xvfb-run -a orvane\n",
+                    stderr);
+        return 1;
+    }
+    PreferX11UnderWayland();
+    // The browser module shares OpenGL contexts, which must be asked for before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppInfo::Title);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const InstallationSettings installation(InstallationSettings::Locate());
+    QSettingsStore settings;
+    ProcessCommandRunner runner(installation);
+    QtMessageService messages;
+    QtFileDialogService files;
+    Services::Install({&settings, &runner, &messages, &files, &installation});
+
+    QObject::connect(&Forms::Instance(), &Forms::LastUnloaded, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    DefaultForms defaultForms;
+    Module1::Main();
+    if (Forms::Count() == 0)
+        return 0;
+    return app.exec();
+}

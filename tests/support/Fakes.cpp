@@ -1,0 +1,98 @@
+#include "Fakes.h"
+
+#include "AppInfo.h"
+
+#include <QFile>
+
+namespace {
+QString FullKey(const QString& app, const QString& section, const QString& key)
+{
+    return app + QLatin1Char('/') + section + QLatin1Char('/') + key;
+}
+} // namespace
+
+std::optional<QString> FakeSettingsStore::ReadSetting(const QString& app, const QString& section,
+                                                      const QString& key)
+{
+    const QString full = FullKey(app, section, key);
+    if (const auto it = pending_.find(full); it != pending_.end())
+        return it->second;
+    if (const auto it = committed.find(full); it != committed.end())
+        return it->second;
+    return std::nullopt;
+}
+
+void FakeSettingsStore::WriteSetting(const QString& app, const QString& section, const QString& key,
+                                     const QString& value)
+{
+    pending_[FullKey(app, section, key)] = value;
+    writes.push_back({key, value});
+}
+
+bool FakeSettingsStore::Commit(QString* error)
+{
+    ++commits;
+    if (failCommits) {
+        if (error)
+            *error = QStringLiteral("could not save to /fake/Orvane.ini: the disk is full.");
+        return false;
+    }
+    for (const auto& [key, value] : pending_)
+        committed[key] = value;
+    pending_.clear();
+    return true;
+}
+
+void FakeSettingsStore::Put(const QString& key, const QString& value)
+{
+    committed[FullKey(AppInfo::Title, AppInfo::SettingsSection, key)] = value;
+}
+
+std::optional<QString> FakeSettingsStore::Get(const QString& key) const
+{
+    const auto it = committed.find(FullKey(AppInfo::Title, AppInfo::SettingsSection, key));
+    if (it == committed.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<qint64> RecordingRunner::RunCommand(const QString& commandLine, int windowStyle)
+{
+    calls.push_back({commandLine, windowStyle});
+    if (!succeed)
+        return std::nullopt;
+    return 4242;
+}
+
+void RecordingMessages::ShowMessage(const QString& text, const QString& title)
+{
+    shown.push_back({text, title});
+    if (whileShown)
+        whileShown();
+}
+
+std::optional<QString> ScriptedFileDialog::OpenFile(QWidget*, const QString&, const QStringList& filters)
+{
+    filtersSeen.push_back(filters);
+    if (answers.empty())
+        return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+InstallationFile::InstallationFile(const QString& iniText)
+{
+    const QString path = dir_.filePath(InstallationSettings::FileName);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(iniText.toUtf8());
+    file.close();
+    settings_ = std::make_unique<InstallationSettings>(path);
+}
+
+FakeServices::FakeServices(const QString& installationText)
+    : installation(installationText),
+      scope_({&settings, &runner, &messages, &files, &installation.Settings()})
+{
+}
