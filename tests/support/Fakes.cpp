@@ -76,9 +76,10 @@ std::optional<QString> ScriptedFileDialog::OpenFile(QWidget*, const QString&, co
     filtersSeen.push_back(filters);
     if (answers.empty())
         return std::nullopt;
-    auto answer = answers.front();
+    const bool picked = answers.front().has_value();
+    const QString path = answers.front().value_or(QString());
     answers.pop_front();
-    return answer;
+    return picked ? std::optional<QString>(path) : std::nullopt;
 }
 
 InstallationFile::InstallationFile(const QString& iniText)
