@@ -15,19 +15,21 @@ QString SettingsStore::ReadSetting(const QString& app, const QString& section, c
 QSettingsStore::QSettingsStore() = default;
 QSettingsStore::~QSettingsStore() = default;
 
+void QSettingsStore::Open(const QString& app)
+{
+#ifdef Q_OS_WIN
+    stores_[app] = std::make_unique<QSettings>(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + app, QSettings::NativeFormat);
+#else
+    stores_[app] = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, app, app);
+#endif
+}
+
 QSettings& QSettingsStore::For(const QString& app)
 {
-    auto& store = stores_[app];
-    if (!store) {
-#ifdef Q_OS_WIN
-        store = std::make_unique<QSettings>(
-            QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + app,
-            QSettings::NativeFormat);
-#else
-        store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, app, app);
-#endif
-    }
-    return *store;
+    if (!stores_[app])
+        Open(app);
+    return *stores_[app];
 }
 
 QString QSettingsStore::Location(const QString& app) { return For(app).fileName(); }
@@ -46,7 +48,9 @@ std::optional<QString> QSettingsStore::ReadSetting(const QString& app, const QSt
 void QSettingsStore::WriteSetting(const QString& app, const QString& section, const QString& key,
                                   const QString& value)
 {
-    For(app).setValue(section + QLatin1Char('/') + key, value);
+    const QString path = section + QLatin1Char('/') + key;
+    For(app).setValue(path, value);
+    pending_[app][path] = value;
 }
 
 namespace {
@@ -55,10 +59,10 @@ QString WriteFailureReason(const QString& fileName)
 {
     const QFileInfo file(fileName);
     const QFileInfo folder(file.absolutePath());
-    if (!folder.exists())
-        return QStringLiteral("the folder %1 does not exist and cannot be created").arg(folder.absoluteFilePath());
+    if (!folder.isDir())
+        return QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     if (!folder.isWritable())
-        return QStringLiteral("the folder %1 is not writable").arg(folder.absoluteFilePath());
+        return QStringLiteral("the folder %1 is not writable").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     if (file.exists() && !file.isWritable())
         return QStringLiteral("the file is read-only");
     const QStorageInfo storage(folder.absoluteFilePath());
@@ -70,15 +74,24 @@ QString WriteFailureReason(const QString& fileName)
 
 bool QSettingsStore::Commit(QString* error)
 {
-    for (auto& [app, store] : stores_) {
-        store->sync();
-        if (store->status() == QSettings::AccessError) {
+    for (auto& [app, values] : pending_) {
+        if (failed_.erase(app)) {
+            // QSettings keeps reporting an error once it has had one, so a retry starts from a fresh object
+            // that is given the whole pending batch again.
+            Open(app);
+            for (const auto& [path, value] : values)
+                stores_[app]->setValue(path, value);
+        }
+        QSettings& store = For(app);
+        store.sync(); // QSettings writes a temporary file and renames it over the old one
+        if (store.status() == QSettings::AccessError) {
+            failed_.insert(app);
             if (error)
                 *error = QStringLiteral("%1 could not save its settings to %2: %3.")
-                             .arg(app, QDir::toNativeSeparators(store->fileName()),
-                                  WriteFailureReason(store->fileName()));
+                             .arg(app, QDir::toNativeSeparators(store.fileName()), WriteFailureReason(store.fileName()));
             return false;
         }
+        values.clear();
     }
     return true;
 }

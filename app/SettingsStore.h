@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class QSettings;
 
@@ -31,6 +32,7 @@ public:
 // program kept the same keys.
 class QSettingsStore : public SettingsStore {
 public:
+    using SettingsStore::ReadSetting;
     QSettingsStore();
     ~QSettingsStore() override;
 
@@ -44,6 +46,10 @@ public:
 
 private:
     QSettings& For(const QString& app);
+    void Open(const QString& app);
 
     std::map<QString, std::unique_ptr<QSettings>> stores_;
+    // Values written since the last successful commit, per application, so a failed commit can be retried.
+    std::map<QString, std::map<QString, QString>> pending_;
+    std::set<QString> failed_;
 };

@@ -26,6 +26,7 @@ public:
         QString value;
     };
 
+    using SettingsStore::ReadSetting;
     std::optional<QString> ReadSetting(const QString& app, const QString& section, const QString& key) override;
     void WriteSetting(const QString& app, const QString& section, const QString& key,
                       const QString& value) override;

@@ -1,0 +1,209 @@
+#include "Fakes.h"
+#include "Module1.h"
+#include "PasswordHash.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The shared state's storage rules, against the in-memory store.
+class TestModule1 : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void emptyStoreGivesNoButtonsAndTheInitialPassword();
+    void fullTableWritesEveryKeyInOrder();
+    void shrinkingLeavesStaleKeysUnread();
+    void emptyTextsStayEmpty();
+    void storedCount_data();
+    void storedCount();
+    void clearTextPasswordIsUpgradedAtOnce();
+    void hashedPasswordIsKeptAsStored();
+    void noInitialPasswordMeansNoneSetUp();
+    void failedSaveIsReportedAndRetried();
+
+private:
+    std::unique_ptr<FakeServices> services_;
+};
+
+void TestModule1::init()
+{
+    Module1::Reset();
+    Module1::HashIterations = 1000;
+    services_ = std::make_unique<FakeServices>();
+}
+
+void TestModule1::cleanup()
+{
+    services_.reset();
+    Module1::HashIterations = PasswordHash::DefaultIterations;
+}
+
+void TestModule1::emptyStoreGivesNoButtonsAndTheInitialPassword()
+{
+    Module1::LoadSettings();
+    QCOMPARE(Module1::ButtonCount, 0);
+    QVERIFY(Module1::PasswordMatches(u"secret"_s));
+    QVERIFY(services_->settings.writes.empty()); // nothing is written until the bar closes
+
+    QVERIFY(Module1::SaveButtonTable());
+    QVERIFY(Module1::SavePassword());
+    QCOMPARE(services_->settings.Get(u"ind"_s), u"0"_s);
+    QVERIFY(PasswordHash::IsHashed(services_->settings.Get(u"pass"_s).value_or(QString())));
+    QCOMPARE(services_->settings.writes.size(), size_t(2));
+}
+
+void TestModule1::fullTableWritesEveryKeyInOrder()
+{
+    Module1::ButtonCount = 100;
+    for (int i = 0; i < 100; ++i) {
+        Module1::ButtonCaptions[i] = u"caption %1"_s.arg(i);
+        Module1::ButtonCommands[i] = u"command %1"_s.arg(i);
+    }
+    QVERIFY(Module1::SaveButtonTable());
+
+    const auto& writes = services_->settings.writes;
+    QCOMPARE(writes.size(), size_t(201));
+    QCOMPARE(writes[0].key, u"ind"_s);
+    QCOMPARE(writes[0].value, u"100"_s);
+    for (int i = 0; i < 100; ++i) {
+        QCOMPARE(writes[1 + 2 * i].key, QString::number(2 * i + 1));
+        QCOMPARE(writes[1 + 2 * i].value, u"caption %1"_s.arg(i));
+        QCOMPARE(writes[2 + 2 * i].key, QString::number(2 * i));
+        QCOMPARE(writes[2 + 2 * i].value, u"command %1"_s.arg(i));
+    }
+    QCOMPARE(services_->settings.commits, 1); // one batch, one atomic write
+
+    Module1::Reset();
+    Module1::LoadSettings();
+    QCOMPARE(Module1::ButtonCount, 100);
+    QCOMPARE(Module1::ButtonCaptions[99], u"caption 99"_s);
+    QCOMPARE(Module1::ButtonCommands[0], u"command 0"_s);
+}
+
+void TestModule1::shrinkingLeavesStaleKeysUnread()
+{
+    services_->settings.Put(u"ind"_s, u"5"_s);
+    for (int i = 0; i < 10; ++i)
+        services_->settings.Put(QString::number(i), u"old %1"_s.arg(i));
+    Module1::LoadSettings();
+    QCOMPARE(Module1::ButtonCount, 5);
+
+    Module1::ButtonCount = 4;
+    QVERIFY(Module1::SaveButtonTable());
+    QCOMPARE(services_->settings.Get(u"ind"_s), u"4"_s);
+    QCOMPARE(services_->settings.Get(u"8"_s), u"old 8"_s);
+    QCOMPARE(services_->settings.Get(u"9"_s), u"old 9"_s);
+    for (const auto& write : services_->settings.writes)
+        QVERIFY2(write.key.toInt() < 8, qPrintable(write.key));
+
+    Module1::Reset();
+    Module1::LoadSettings();
+    QCOMPARE(Module1::ButtonCount, 4);
+    QVERIFY(Module1::ButtonCaptions[4].isEmpty());
+}
+
+void TestModule1::emptyTextsStayEmpty()
+{
+    Module1::ButtonCount = 2;
+    Module1::ButtonCommands[1] = u"xterm"_s;
+    QVERIFY(Module1::SaveButtonTable());
+    QCOMPARE(services_->settings.Get(u"0"_s), QString());
+    QVERIFY(services_->settings.Get(u"1"_s).has_value());
+
+    // A pair key that is missing altogether reads as the empty text too.
+    services_->settings.committed.erase(u"Orvane/Settings/3"_s);
+    Module1::Reset();
+    Module1::LoadSettings();
+    QCOMPARE(Module1::ButtonCount, 2);
+    QCOMPARE(Module1::ButtonCaptions[1], QString());
+    QCOMPARE(Module1::ButtonCommands[1], u"xterm"_s);
+}
+
+void TestModule1::storedCount_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Zero") << u"0"_s << 0;
+    QTest::newRow("Some") << u"7"_s << 7;
+    QTest::newRow("Full") << u"100"_s << 100;
+    QTest::newRow("PastFullIsFull") << u"101"_s << 100;
+    QTest::newRow("TooManyDigits") << u"99999999999999999999999"_s << 100;
+    QTest::newRow("Negative") << u"-3"_s << 0;
+    QTest::newRow("Text") << u"many"_s << 0;
+    QTest::newRow("Fraction") << u"3.5"_s << 0;
+    QTest::newRow("Empty") << QString() << 0;
+    QTest::newRow("Blanks around") << u" 12 "_s << 12;
+}
+
+void TestModule1::storedCount()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, expected);
+    services_->settings.Put(u"ind"_s, stored);
+    Module1::LoadSettings();
+    QCOMPARE(int(Module1::ButtonCount), expected);
+}
+
+void TestModule1::clearTextPasswordIsUpgradedAtOnce()
+{
+    services_->settings.Put(u"pass"_s, u"hunter2"_s);
+    Module1::LoadSettings();
+    const auto stored = services_->settings.Get(u"pass"_s);
+    QVERIFY(stored && PasswordHash::IsHashed(*stored));
+    QVERIFY(!stored->contains(u"hunter2"_s));
+    QVERIFY(Module1::PasswordMatches(u"hunter2"_s));
+    QVERIFY(!Module1::PasswordMatches(u"Hunter2"_s));
+    QVERIFY(!Module1::PasswordMatches(u"secret"_s)); // the installation's password no longer holds
+}
+
+void TestModule1::hashedPasswordIsKeptAsStored()
+{
+    const QString hashed = PasswordHash::Make(u"mine"_s, 1000);
+    services_->settings.Put(u"pass"_s, hashed);
+    Module1::LoadSettings();
+    QCOMPARE(Module1::LockPassword, hashed);
+    QVERIFY(services_->settings.writes.empty());
+
+    // The same password set twice is stored twice differently, and both match.
+    Module1::SetPassword(u"mine"_s);
+    const QString first = Module1::LockPassword;
+    Module1::SetPassword(u"mine"_s);
+    QVERIFY(first != Module1::LockPassword);
+    QVERIFY(PasswordHash::Matches(u"mine"_s, first));
+    QVERIFY(Module1::PasswordMatches(u"mine"_s));
+}
+
+void TestModule1::noInitialPasswordMeansNoneSetUp()
+{
+    services_.reset();
+    services_ = std::make_unique<FakeServices>(u"[Installation]\nHomeAddress=http://127.0.0.1/\n"_s);
+    Module1::LoadSettings();
+    QVERIFY(!Module1::PasswordIsSetUp());
+    QVERIFY(!Module1::PasswordMatches(QString()));
+    QVERIFY(Module1::SavePassword());
+    // An empty "pass" would read back as the empty password, so nothing is written.
+    QVERIFY(!services_->settings.Get(u"pass"_s).has_value());
+}
+
+void TestModule1::failedSaveIsReportedAndRetried()
+{
+    Module1::ButtonCount = 1;
+    Module1::ButtonCaptions[0] = u"Editor"_s;
+    services_->settings.failCommits = true;
+    QVERIFY(!Module1::SaveButtonTable());
+    QCOMPARE(services_->messages.shown.size(), size_t(1));
+    QVERIFY(services_->messages.shown[0].text.contains(u"/fake/Orvane.ini"_s));
+    QCOMPARE(services_->messages.shown[0].title, u"Orvane"_s);
+    QCOMPARE(Module1::ButtonCaptions[0], u"Editor"_s);
+
+    services_->settings.failCommits = false;
+    QVERIFY(Module1::SaveButtonTable());
+    QCOMPARE(services_->settings.Get(u"1"_s), u"Editor"_s);
+    QCOMPARE(services_->messages.shown.size(), size_t(1));
+}
+
+QTEST_GUILESS_MAIN(TestModule1)
+#include "test_module1.moc"
