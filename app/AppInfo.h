@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The program's identity: the store's application name, the bar's caption and every untitled message box's title.
+// The program's identity: the store's application name, the bar's caption and every untitled message box's
+// title.
 namespace AppInfo {
 inline const QString Title = QStringLiteral("Orvane");
 inline const QString SettingsSection = QStringLiteral("Settings");

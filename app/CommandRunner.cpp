@@ -42,9 +42,9 @@ std::optional<QString> FindProgram(const QString& program)
     return found;
 }
 
-ProcessCommandRunner::ProcessCommandRunner(const InstallationSettings& installation) : installation_(installation)
-{
-}
+ProcessCommandRunner::ProcessCommandRunner(const InstallationSettings& installation)
+    : installation_(installation)
+{}
 
 std::optional<ProgramCall> ProcessCommandRunner::Resolve(const QString& commandLine) const
 {
@@ -73,7 +73,8 @@ std::optional<qint64> ProcessCommandRunner::RunCommand(const QString& commandLin
 #ifdef Q_OS_WIN
     process.setCreateProcessArgumentsModifier([windowStyle](QProcess::CreateProcessArguments* args) {
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-        args->startupInfo->wShowWindow = windowStyle == WindowStyle::MaximizedFocus ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+        args->startupInfo->wShowWindow =
+            windowStyle == WindowStyle::MaximizedFocus ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
     });
 #else
     Q_UNUSED(windowStyle);

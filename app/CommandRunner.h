@@ -26,9 +26,9 @@ struct ProgramCall {
     QStringList arguments;
 };
 
-// Splits a command line the way the platform's launcher does: blanks separate words, double quotes group them.
-// An unquoted line that as a whole names an existing program file (a path with blanks, as a file picker gives
-// it) is that program with no arguments. Empty when the line names nothing.
+// Splits a command line the way the platform's launcher does: blanks separate words, double quotes group
+// them. An unquoted line that as a whole names an existing program file (a path with blanks, as a file picker
+// gives it) is that program with no arguments. Empty when the line names nothing.
 std::optional<ProgramCall> SplitCommandLine(const QString& commandLine);
 
 // The full path of the program a call names: a bare name is looked up on the search path, a path must be an

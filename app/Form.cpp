@@ -130,7 +130,10 @@ Forms& Forms::Instance()
     return *instance;
 }
 
-int Forms::Count() { return int(Instance().list_.size()); }
+int Forms::Count()
+{
+    return int(Instance().list_.size());
+}
 
 Form* Forms::At(int index)
 {
@@ -138,7 +141,10 @@ Form* Forms::At(int index)
     return index >= 0 && index < int(list.size()) ? list[size_t(index)] : nullptr;
 }
 
-void Forms::Add(Form* form) { list_.push_back(form); }
+void Forms::Add(Form* form)
+{
+    list_.push_back(form);
+}
 
 void Forms::Remove(Form* form)
 {

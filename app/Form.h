@@ -20,13 +20,13 @@ public:
     explicit Form(QObject* parent = nullptr);
     ~Form() override;
 
-    // Builds the window hidden, appends it to the list of open forms and runs form_load(); a loaded form stays
-    // as it is.
+    // Builds the window hidden, appends it to the list of open forms and runs form_load(); a loaded form
+    // stays as it is.
     void Load();
     // Loads if needed, makes the window visible and brings it to the front; returns at once.
     void Show();
-    // Loads if needed and shows the window in front of its owner, keeping input from every other window, until
-    // it is hidden or unloaded.
+    // Loads if needed and shows the window in front of its owner, keeping input from every other window,
+    // until it is hidden or unloaded.
     void ShowModal(Form* owner);
     // Makes the window invisible; it stays loaded and keeps its contents. A modal show returns.
     void Hide();
@@ -83,7 +83,8 @@ private:
 };
 
 // Owns the default instance of each window class, made on first use. The one object of this class lives in
-// main() between the QApplication and its end, so no window outlives the application; tests make one per test.
+// main() between the QApplication and its end, so no window outlives the application; tests make one per
+// test.
 class DefaultForms {
 public:
     DefaultForms();

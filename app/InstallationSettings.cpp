@@ -22,7 +22,8 @@ InstallationSettings::InstallationSettings(const QString& path) : path_(path)
     for (int row = 0; row < rows; ++row) {
         file.setArrayIndex(row);
         QStringList candidates;
-        for (const QString& line : file.value(QStringLiteral("candidates")).toString().split(QLatin1Char('|'))) {
+        for (const QString& line :
+             file.value(QStringLiteral("candidates")).toString().split(QLatin1Char('|'))) {
             if (!line.trimmed().isEmpty())
                 candidates << line.trimmed();
         }

@@ -2,4 +2,7 @@
 
 #include "Services.h"
 
-void ShowMessage(const QString& text, const QString& title) { Services::Messages().ShowMessage(text, title); }
+void ShowMessage(const QString& text, const QString& title)
+{
+    Services::Messages().ShowMessage(text, title);
+}

@@ -22,8 +22,14 @@ namespace {
 const QString CountKey = QStringLiteral("ind");
 const QString PasswordKey = QStringLiteral("pass");
 
-QString CommandKey(int index) { return QString::number(2 * index); }
-QString CaptionKey(int index) { return QString::number(2 * index + 1); }
+QString CommandKey(int index)
+{
+    return QString::number(2 * index);
+}
+QString CaptionKey(int index)
+{
+    return QString::number(2 * index + 1);
+}
 
 std::optional<QString> Read(const QString& key)
 {
@@ -93,14 +99,18 @@ bool SaveButtonTable()
 
 bool SavePassword()
 {
-    // With no password set up there is nothing to keep; an empty "pass" would read back as the empty password.
+    // With no password set up there is nothing to keep; an empty "pass" would read back as the empty
+    // password.
     if (LockPassword.isEmpty())
         return true;
     Write(PasswordKey, LockPassword);
     return Commit();
 }
 
-bool PasswordMatches(const QString& typed) { return PasswordHash::Matches(typed, LockPassword); }
+bool PasswordMatches(const QString& typed)
+{
+    return PasswordHash::Matches(typed, LockPassword);
+}
 
 void SetPassword(const QString& password)
 {
@@ -112,7 +122,10 @@ void SetPassword(const QString& password)
     LockPassword = hashed;
 }
 
-bool PasswordIsSetUp() { return !LockPassword.isEmpty(); }
+bool PasswordIsSetUp()
+{
+    return !LockPassword.isEmpty();
+}
 
 void Reset()
 {

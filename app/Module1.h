@@ -29,7 +29,8 @@ bool SavePassword();
 bool PasswordMatches(const QString& typed);
 // Replaces the password in memory; SavePassword() writes it.
 void SetPassword(const QString& password);
-// False when the installation gave no initial password and none was ever stored: there is nothing to unlock with.
+// False when the installation gave no initial password and none was ever stored: there is nothing to unlock
+// with.
 bool PasswordIsSetUp();
 
 // The values of a freshly started process.

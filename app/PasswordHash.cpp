@@ -27,7 +27,8 @@ bool IsLowerHex(const QString& text, int length)
     if (text.size() != length)
         return false;
     for (const QChar c : text) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     }
     return true;
@@ -61,7 +62,8 @@ std::optional<Parsed> Parse(const QString& stored)
     if (iterations == 0 || !IsLowerHex(fields[2], 2 * PasswordHash::SaltBytes) ||
         !IsLowerHex(fields[3], 2 * PasswordHash::KeyBytes))
         return std::nullopt;
-    return Parsed{iterations, QByteArray::fromHex(fields[2].toLatin1()), QByteArray::fromHex(fields[3].toLatin1())};
+    return Parsed{iterations, QByteArray::fromHex(fields[2].toLatin1()),
+                  QByteArray::fromHex(fields[3].toLatin1())};
 }
 } // namespace
 
@@ -69,9 +71,9 @@ namespace PasswordHash {
 QByteArray Derive(const QByteArray& password, const QByteArray& salt, int iterations, int keyBytes)
 {
     QByteArray key(keyBytes, Qt::Uninitialized);
-    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                                     iterations, EVP_sha256(), keyBytes, reinterpret_cast<unsigned char*>(key.data()));
+    const int ok = PKCS5_PBKDF2_HMAC(
+        password.constData(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+        int(salt.size()), iterations, EVP_sha256(), keyBytes, reinterpret_cast<unsigned char*>(key.data()));
     return ok == 1 ? key : QByteArray();
 }
 
@@ -88,7 +90,10 @@ QString Make(const QString& password, int iterations)
            Separator + QString::fromLatin1(key.toHex());
 }
 
-bool IsHashed(const QString& stored) { return Parse(stored).has_value(); }
+bool IsHashed(const QString& stored)
+{
+    return Parse(stored).has_value();
+}
 
 bool Matches(const QString& typed, const QString& stored)
 {

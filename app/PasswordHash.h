@@ -14,7 +14,8 @@ inline constexpr int SaltBytes = 16;
 inline constexpr int KeyBytes = 32;
 
 // PBKDF2-HMAC-SHA-256; an empty result when the library fails.
-QByteArray Derive(const QByteArray& password, const QByteArray& salt, int iterations, int keyBytes = KeyBytes);
+QByteArray Derive(const QByteArray& password, const QByteArray& salt, int iterations,
+                  int keyBytes = KeyBytes);
 
 // A hashed value of the password with a fresh salt; an empty text when no random salt could be drawn.
 QString Make(const QString& password, int iterations = DefaultIterations);

@@ -14,11 +14,26 @@ template <typename T> T& Require(T* service, const char* name)
 } // namespace
 
 namespace Services {
-SettingsStore& Settings() { return Require(installed.settings, "settings"); }
-CommandRunner& Runner() { return Require(installed.runner, "command"); }
-MessageService& Messages() { return Require(installed.messages, "message box"); }
-FileDialogService& Files() { return Require(installed.files, "file dialog"); }
-const InstallationSettings& Installation() { return Require(installed.installation, "installation settings"); }
+SettingsStore& Settings()
+{
+    return Require(installed.settings, "settings");
+}
+CommandRunner& Runner()
+{
+    return Require(installed.runner, "command");
+}
+MessageService& Messages()
+{
+    return Require(installed.messages, "message box");
+}
+FileDialogService& Files()
+{
+    return Require(installed.files, "file dialog");
+}
+const InstallationSettings& Installation()
+{
+    return Require(installed.installation, "installation settings");
+}
 
 void Install(const Set& services)
 {
@@ -34,9 +49,15 @@ void Install(const Set& services)
         installed.installation = services.installation;
 }
 
-void Replace(const Set& services) { installed = services; }
+void Replace(const Set& services)
+{
+    installed = services;
+}
 
-Set Current() { return installed; }
+Set Current()
+{
+    return installed;
+}
 } // namespace Services
 
 ScopedServices::ScopedServices(const Services::Set& services) : previous_(Services::Current())

@@ -19,7 +19,8 @@ void QSettingsStore::Open(const QString& app)
 {
 #ifdef Q_OS_WIN
     stores_[app] = std::make_unique<QSettings>(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + app, QSettings::NativeFormat);
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + app,
+        QSettings::NativeFormat);
 #else
     stores_[app] = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, app, app);
 #endif
@@ -32,9 +33,13 @@ QSettings& QSettingsStore::For(const QString& app)
     return *stores_[app];
 }
 
-QString QSettingsStore::Location(const QString& app) { return For(app).fileName(); }
+QString QSettingsStore::Location(const QString& app)
+{
+    return For(app).fileName();
+}
 
-std::optional<QString> QSettingsStore::ReadSetting(const QString& app, const QString& section, const QString& key)
+std::optional<QString> QSettingsStore::ReadSetting(const QString& app, const QString& section,
+                                                   const QString& key)
 {
     const QVariant value = For(app).value(section + QLatin1Char('/') + key);
     if (!value.isValid())
@@ -60,9 +65,11 @@ QString WriteFailureReason(const QString& fileName)
     const QFileInfo file(fileName);
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir())
-        return QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        return QStringLiteral("the folder %1 cannot be created")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     if (!folder.isWritable())
-        return QStringLiteral("the folder %1 is not writable").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        return QStringLiteral("the folder %1 is not writable")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     if (file.exists() && !file.isWritable())
         return QStringLiteral("the file is read-only");
     const QStorageInfo storage(folder.absoluteFilePath());
@@ -88,7 +95,8 @@ bool QSettingsStore::Commit(QString* error)
             failed_.insert(app);
             if (error)
                 *error = QStringLiteral("%1 could not save its settings to %2: %3.")
-                             .arg(app, QDir::toNativeSeparators(store.fileName()), WriteFailureReason(store.fileName()));
+                             .arg(app, QDir::toNativeSeparators(store.fileName()),
+                                  WriteFailureReason(store.fileName()));
             return false;
         }
         values.clear();

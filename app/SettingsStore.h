@@ -16,8 +16,10 @@ public:
     virtual ~SettingsStore() = default;
 
     // The stored text, or nothing when the key holds no value. A stored empty text is a value.
-    virtual std::optional<QString> ReadSetting(const QString& app, const QString& section, const QString& key) = 0;
-    QString ReadSetting(const QString& app, const QString& section, const QString& key, const QString& fallback);
+    virtual std::optional<QString> ReadSetting(const QString& app, const QString& section,
+                                               const QString& key) = 0;
+    QString ReadSetting(const QString& app, const QString& section, const QString& key,
+                        const QString& fallback);
 
     virtual void WriteSetting(const QString& app, const QString& section, const QString& key,
                               const QString& value) = 0;
@@ -36,7 +38,8 @@ public:
     QSettingsStore();
     ~QSettingsStore() override;
 
-    std::optional<QString> ReadSetting(const QString& app, const QString& section, const QString& key) override;
+    std::optional<QString> ReadSetting(const QString& app, const QString& section,
+                                       const QString& key) override;
     void WriteSetting(const QString& app, const QString& section, const QString& key,
                       const QString& value) override;
     bool Commit(QString* error) override;

@@ -8,10 +8,22 @@
 // Window layouts are given in twips; the screen works in pixels, 15 twips to a pixel at 96 dots per inch.
 namespace Twips {
 inline constexpr int PerPixel = 15;
-constexpr int ToPixels(int twips) { return twips >= 0 ? (twips + PerPixel / 2) / PerPixel : -((-twips + PerPixel / 2) / PerPixel); }
-constexpr int FromPixels(int pixels) { return pixels * PerPixel; }
-constexpr QPoint Point(int left, int top) { return {ToPixels(left), ToPixels(top)}; }
-constexpr QSize Size(int width, int height) { return {ToPixels(width), ToPixels(height)}; }
+constexpr int ToPixels(int twips)
+{
+    return twips >= 0 ? (twips + PerPixel / 2) / PerPixel : -((-twips + PerPixel / 2) / PerPixel);
+}
+constexpr int FromPixels(int pixels)
+{
+    return pixels * PerPixel;
+}
+constexpr QPoint Point(int left, int top)
+{
+    return {ToPixels(left), ToPixels(top)};
+}
+constexpr QSize Size(int width, int height)
+{
+    return {ToPixels(width), ToPixels(height)};
+}
 constexpr QRect Rect(int left, int top, int width, int height)
 {
     return {Point(left, top), Size(width, height)};

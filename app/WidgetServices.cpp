@@ -11,9 +11,10 @@ void QtMessageService::ShowMessage(const QString& text, const QString& title)
 }
 
 std::optional<QString> QtFileDialogService::OpenFile(QWidget* parent, const QString& title,
-                                                      const QStringList& filters)
+                                                     const QStringList& filters)
 {
-    const QString picked = QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
+    const QString picked =
+        QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
     if (picked.isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(picked);

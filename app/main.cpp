@@ -38,8 +38,8 @@ int main(int argc, char* argv[])
 {
     if (!HasDisplay()) {
         std::fputs("orvane: no display to open its windows on (DISPLAY is not set); "
-                    "to run it without one, use: xvfb-run -a orvane\n",
-                    stderr);
+                   "to run it without one, use: xvfb-run -a orvane\n",
+                   stderr);
         return 1;
     }
     PreferX11UnderWayland();

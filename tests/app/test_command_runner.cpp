@@ -58,8 +58,9 @@ QStringList TestCommandRunner::ReadMarker(const QString& path)
 void TestCommandRunner::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    recorder_ = WriteScript(u"recorder"_s, u"#!/bin/sh\nout=$1\nshift\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; "
-                                           "done\nprintf 'ran\\n' >> \"$out\"\ntouch \"$out.done\"\n"_s);
+    recorder_ = WriteScript(
+        u"recorder"_s, u"#!/bin/sh\nout=$1\nshift\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; "
+                       "done\nprintf 'ran\\n' >> \"$out\"\ntouch \"$out.done\"\n"_s);
     QVERIFY(!recorder_.isEmpty());
 }
 
@@ -147,7 +148,8 @@ void TestCommandRunner::startsARealProcessWithPlainArguments()
     const QString marker = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".out"_s);
     InstallationFile installation(QString{});
     ProcessCommandRunner runner(installation.Settings());
-    const auto pid = runner.RunCommand(u"\"%1\" \"%2\" %3"_s.arg(recorder_, marker, arguments), WindowStyle::NormalFocus);
+    const auto pid =
+        runner.RunCommand(u"\"%1\" \"%2\" %3"_s.arg(recorder_, marker, arguments), WindowStyle::NormalFocus);
     QVERIFY(pid.has_value());
     QVERIFY(*pid > 0);
     // The started program runs on its own; wait for it to have written its last line.
@@ -160,8 +162,9 @@ void TestCommandRunner::startsARealProcessWithPlainArguments()
 void TestCommandRunner::fixedLinesGoThroughTheProgramTable()
 {
     const QString marker = dir_.filePath(u"table.out"_s);
-    InstallationFile installation(u"[Programs]\nsize=1\n1\\command=\"explorer c:\"\n"
-                                  "1\\candidates=\"no-such-file-manager /|%1 %2 drive-c\"\n"_s.arg(recorder_, marker));
+    InstallationFile installation(
+        u"[Programs]\nsize=1\n1\\command=\"explorer c:\"\n"
+        "1\\candidates=\"no-such-file-manager /|%1 %2 drive-c\"\n"_s.arg(recorder_, marker));
     ProcessCommandRunner runner(installation.Settings());
     const auto resolved = runner.Resolve(u"explorer c:"_s);
     QVERIFY(resolved.has_value());
@@ -186,7 +189,8 @@ void TestCommandRunner::cannotStart_data()
 void TestCommandRunner::cannotStart()
 {
     QFETCH(QString, line);
-    InstallationFile installation(u"[Programs]\nsize=1\n1\\command=pbrush\n1\\candidates=\"no-paint|no-draw -x\"\n"_s);
+    InstallationFile installation(
+        u"[Programs]\nsize=1\n1\\command=pbrush\n1\\candidates=\"no-paint|no-draw -x\"\n"_s);
     ProcessCommandRunner runner(installation.Settings());
     QCOMPARE(runner.RunCommand(line, WindowStyle::NormalFocus), std::nullopt);
 }

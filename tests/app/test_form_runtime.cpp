@@ -50,7 +50,10 @@ protected:
 
 class OtherForm : public ProbeForm {};
 
-void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void FlushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 } // namespace
 
 class TestFormRuntime : public QObject {
@@ -202,7 +205,8 @@ void TestFormRuntime::modalShowReturnsWhenHiddenOrUnloaded()
     bool ownerBlocked = false;
     QTimer::singleShot(0, &dialog, [&] {
         modalSeen = QApplication::activeModalWidget();
-        ownerBlocked = QApplication::activeModalWidget() && QApplication::activeModalWidget() != owner.Window();
+        ownerBlocked =
+            QApplication::activeModalWidget() && QApplication::activeModalWidget() != owner.Window();
         if (unload)
             dialog.Unload();
         else

@@ -21,15 +21,17 @@ private slots:
 // RFC 7914, section 11: PBKDF2-HMAC-SHA256 with P = "passwd", S = "salt", c = 1, dkLen = 64.
 void TestPassword::deriveMatchesPublishedVector()
 {
-    const QByteArray expected = QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
-                                                    "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    const QByteArray expected =
+        QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                            "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
     QCOMPARE(PasswordHash::Derive("passwd", "salt", 1, 64), expected);
 }
 
 void TestPassword::storedFormHasItsFourFields()
 {
     const QString stored = PasswordHash::Make(QStringLiteral("lanterns"), 1000);
-    static const QRegularExpression form(QStringLiteral("^pbkdf2-sha256\\$1000\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^pbkdf2-sha256\\$1000\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"));
     QVERIFY2(form.match(stored).hasMatch(), qPrintable(stored));
     QVERIFY(PasswordHash::IsHashed(stored));
     QVERIFY(!stored.contains(QStringLiteral("lanterns")));
@@ -58,7 +60,8 @@ void TestPassword::matches_data()
     QTest::newRow("EmptyMatchesEmpty") << u""_s << u""_s << true;
     QTest::newRow("EmptyIsNotAnyPassword") << u"lanterns"_s << u""_s << false;
     QTest::newRow("NonAsciiAsUtf8") << QStringLiteral("smørrebrød€") << QStringLiteral("smørrebrød€") << true;
-    QTest::newRow("NonAsciiOtherForm") << QStringLiteral("smørrebrød") << QStringLiteral("smorrebrod") << false;
+    QTest::newRow("NonAsciiOtherForm")
+        << QStringLiteral("smørrebrød") << QStringLiteral("smorrebrod") << false;
     QTest::newRow("DollarInside") << u"a$b$c$d"_s << u"a$b$c$d"_s << true;
 }
 
@@ -91,16 +94,20 @@ void TestPassword::isHashed_data()
     QTest::newRow("OtherScheme") << QStringLiteral("pbkdf2-sha1$600000$%1$%2").arg(salt, key) << false;
     QTest::newRow("ThreeFields") << QStringLiteral("pbkdf2-sha256$600000$%1").arg(salt) << false;
     QTest::newRow("FiveFields") << QStringLiteral("pbkdf2-sha256$600000$%1$%2$").arg(salt, key) << false;
-    QTest::newRow("UpperCaseHex") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt.toUpper(), key) << false;
-    QTest::newRow("ShortSalt") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt.left(30), key) << false;
-    QTest::newRow("ShortKey") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt, key.left(63)) << false;
+    QTest::newRow("UpperCaseHex") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt.toUpper(), key)
+                                  << false;
+    QTest::newRow("ShortSalt") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt.left(30), key)
+                               << false;
+    QTest::newRow("ShortKey") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt, key.left(63))
+                              << false;
     QTest::newRow("ZeroRounds") << QStringLiteral("pbkdf2-sha256$0$%1$%2").arg(salt, key) << false;
     QTest::newRow("RoundsNotANumber") << QStringLiteral("pbkdf2-sha256$many$%1$%2").arg(salt, key) << false;
     QTest::newRow("NegativeRounds") << QStringLiteral("pbkdf2-sha256$-5$%1$%2").arg(salt, key) << false;
     QTest::newRow("LeadingZero") << QStringLiteral("pbkdf2-sha256$0600$%1$%2").arg(salt, key) << false;
     QTest::newRow("AtTheBound") << QStringLiteral("pbkdf2-sha256$10000000$%1$%2").arg(salt, key) << true;
     QTest::newRow("AbsurdRounds") << QStringLiteral("pbkdf2-sha256$10000001$%1$%2").arg(salt, key) << false;
-    QTest::newRow("HugeRounds") << QStringLiteral("pbkdf2-sha256$99999999999999$%1$%2").arg(salt, key) << false;
+    QTest::newRow("HugeRounds") << QStringLiteral("pbkdf2-sha256$99999999999999$%1$%2").arg(salt, key)
+                                << false;
     QTest::newRow("ClearText") << QStringLiteral("hunter2") << false;
     QTest::newRow("Empty") << QString() << false;
 }

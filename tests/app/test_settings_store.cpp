@@ -12,7 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
-// The real store on a real INI file, each time read back by a fresh store as a later run of the program would.
+// The real store on a real INI file, each time read back by a fresh store as a later run of the program
+// would.
 class TestSettingsStore : public QObject {
     Q_OBJECT
 private slots:

@@ -95,5 +95,4 @@ InstallationFile::InstallationFile(const QString& iniText)
 FakeServices::FakeServices(const QString& installationText)
     : installation(installationText),
       scope_({&settings, &runner, &messages, &files, &installation.Settings()})
-{
-}
+{}

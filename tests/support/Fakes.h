@@ -27,7 +27,8 @@ public:
     };
 
     using SettingsStore::ReadSetting;
-    std::optional<QString> ReadSetting(const QString& app, const QString& section, const QString& key) override;
+    std::optional<QString> ReadSetting(const QString& app, const QString& section,
+                                       const QString& key) override;
     void WriteSetting(const QString& app, const QString& section, const QString& key,
                       const QString& value) override;
     bool Commit(QString* error) override;
@@ -73,7 +74,8 @@ public:
 
 class ScriptedFileDialog : public FileDialogService {
 public:
-    std::optional<QString> OpenFile(QWidget* parent, const QString& title, const QStringList& filters) override;
+    std::optional<QString> OpenFile(QWidget* parent, const QString& title,
+                                    const QStringList& filters) override;
 
     // The answers to give, oldest first; nothing means the user cancels.
     std::deque<std::optional<QString>> answers;
@@ -93,7 +95,8 @@ private:
 
 // Every fake installed for the life of one test.
 struct FakeServices {
-    explicit FakeServices(const QString& installationText = QStringLiteral("[Installation]\nInitialPassword=secret\n"));
+    explicit FakeServices(
+        const QString& installationText = QStringLiteral("[Installation]\nInitialPassword=secret\n"));
 
     FakeSettingsStore settings;
     RecordingRunner runner;
