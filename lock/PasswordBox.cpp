@@ -1,0 +1,18 @@
+#include "PasswordBox.h"
+
+#include <QLineEdit>
+
+QLineEdit* NewPasswordBox(QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    return box;
+}
+
+void SelectWholeText(QLineEdit* box)
+{
+    box->setFocus(Qt::OtherFocusReason);
+    box->home(false);
+    box->end(true);
+}

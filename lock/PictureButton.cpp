@@ -1,0 +1,59 @@
+#include "PictureButton.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace {
+constexpr int PictureSize = 32;
+constexpr int Margin = 2;
+constexpr int CaptionFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap | Qt::TextShowMnemonic;
+} // namespace
+
+PictureButton::PictureButton(const QIcon& picture, const QString& caption, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setIcon(picture);
+    setIconSize(QSize(PictureSize, PictureSize));
+    setText(caption);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize PictureButton::sizeHint() const
+{
+    const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, text());
+    return {std::max(caption.width(), PictureSize) + 4 * Margin, PictureSize + caption.height() + 4 * Margin};
+}
+
+QRect PictureButton::CaptionRect() const
+{
+    const QRect inside = rect().adjusted(Margin, Margin, -Margin, -Margin);
+    return fontMetrics().boundingRect(inside, CaptionFlags, text()) & inside;
+}
+
+void PictureButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+
+    // The caption sits at the bottom; the picture is centred in the room left above it, and both move by a
+    // pixel while the button is held down, as a pressed button's face does.
+    const int shift = isDown() ? 1 : 0;
+    const QRect caption = CaptionRect().translated(shift, shift);
+    const QRect above(rect().left(), rect().top(), width(), caption.top() - rect().top());
+    QRect picture(QPoint(0, 0), iconSize());
+    picture.moveCenter(above.center());
+    picture.moveTop(std::max(picture.top(), Margin));
+    picture.translate(shift, shift);
+    icon().paint(&painter, picture, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    painter.drawItemText(caption, CaptionFlags, palette(), isEnabled(), text(), QPalette::ButtonText);
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(3, 3, -3, -3);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}

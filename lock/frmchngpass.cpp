@@ -1,0 +1,119 @@
+#include "frmchngpass.h"
+
+#include "DialogWindow.h"
+#include "MessageService.h"
+#include "Module1.h"
+#include "PasswordBox.h"
+#include "Twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+QLabel* NewLabel(const QString& caption, QWidget* parent, const QRect& place, QLineEdit* box)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(place);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setBuddy(box);
+    return label;
+}
+
+// The dialog has no icon of its own; an empty one keeps the application's from standing in for it.
+QIcon NoIcon()
+{
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+} // namespace
+
+QWidget* frmchngpass::CreateWindow()
+{
+    auto* form = new DialogWindow(QStringLiteral("Change Password"), Twips::Size(3750, 2520));
+    form->setWindowIcon(NoIcon());
+    form->move(Twips::Point(2835, 3480));
+
+    txtPassword = NewPasswordBox(form);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setGeometry(Twips::Rect(1320, 0, 2325, 345));
+    lblLabels = NewLabel(QStringLiteral("&Password:"), form, Twips::Rect(120, 0, 1080, 270), txtPassword);
+    lblLabels->setObjectName(QStringLiteral("lblLabels"));
+    newpas = NewPasswordBox(form);
+    newpas->setObjectName(QStringLiteral("newpas"));
+    newpas->setGeometry(Twips::Rect(1320, 360, 2295, 405));
+    lblnewpas = NewLabel(QStringLiteral("&New Password"), form, Twips::Rect(120, 480, 1215, 255), newpas);
+    lblnewpas->setObjectName(QStringLiteral("lblnewpas"));
+    conpas = NewPasswordBox(form);
+    conpas->setObjectName(QStringLiteral("conpas"));
+    conpas->setGeometry(Twips::Rect(1320, 840, 2295, 375));
+    lblconf = NewLabel(QStringLiteral("&Confirm Password"), form, Twips::Rect(120, 840, 1215, 375), conpas);
+    lblconf->setObjectName(QStringLiteral("lblconf"));
+    cmdOK = new QPushButton(QStringLiteral("OK"), form);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(Twips::Rect(360, 2040, 1140, 390));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), form);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(Twips::Rect(2100, 2040, 1140, 390));
+    form->SetDefaultButton(cmdOK);
+    form->SetCancelButton(cmdCancel);
+
+    // As designed, both buttons come before the new-password boxes.
+    QWidget::setTabOrder(txtPassword, cmdOK);
+    QWidget::setTabOrder(cmdOK, cmdCancel);
+    QWidget::setTabOrder(cmdCancel, newpas);
+    QWidget::setTabOrder(newpas, conpas);
+    txtPassword->setFocus();
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    return form;
+}
+
+void frmchngpass::ForgetControls()
+{
+    lblLabels = nullptr;
+    txtPassword = nullptr;
+    lblnewpas = nullptr;
+    newpas = nullptr;
+    lblconf = nullptr;
+    conpas = nullptr;
+    cmdOK = nullptr;
+    cmdCancel = nullptr;
+}
+
+void frmchngpass::cmdOK_Click()
+{
+    if (!Module1::PasswordMatches(txtPassword->text())) {
+        ShowMessage(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
+        // The dialog may have been unloaded while the message was up.
+        if (txtPassword)
+            SelectWholeText(txtPassword);
+        return;
+    }
+    if (newpas->text() != conpas->text()) {
+        ShowMessage(QStringLiteral("New Password Not Confirmed"));
+        return;
+    }
+    Module1::SetPassword(newpas->text());
+    Module1::SavePassword();
+    EmptyAndHide();
+}
+
+void frmchngpass::cmdCancel_Click()
+{
+    EmptyAndHide();
+}
+
+void frmchngpass::EmptyAndHide()
+{
+    txtPassword->clear();
+    newpas->clear();
+    conpas->clear();
+    // The next opening starts in the current-password box again.
+    txtPassword->setFocus();
+    Hide();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Form.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The change-password dialog: the current password, then the new one twice.
+class frmchngpass : public Form {
+    Q_OBJECT
+public:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    QLabel* lblLabels = nullptr;
+    QLineEdit* txtPassword = nullptr;
+    QLabel* lblnewpas = nullptr;
+    QLineEdit* newpas = nullptr;
+    QLabel* lblconf = nullptr;
+    QLineEdit* conpas = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    QWidget* CreateWindow() override;
+    void ForgetControls() override;
+
+private:
+    void EmptyAndHide();
+};

@@ -1,0 +1,78 @@
+#include "frmcode.h"
+
+#include "DialogWindow.h"
+#include "MessageService.h"
+#include "Module1.h"
+#include "PasswordBox.h"
+#include "Twips.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+QWidget* frmcode::CreateWindow()
+{
+    auto* form = new DialogWindow(QStringLiteral("Password"), Twips::Size(3750, 1545));
+    form->setWindowIcon(QIcon(QStringLiteral(":/pictures/padlock_open.ico")));
+    form->move(Twips::Point(2835, 3480));
+
+    lblLabels = new QLabel(QStringLiteral("&Password:"), form);
+    lblLabels->setObjectName(QStringLiteral("lblLabels"));
+    lblLabels->setGeometry(Twips::Rect(105, 540, 1080, 270));
+    txtPassword = NewPasswordBox(form);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setGeometry(Twips::Rect(1290, 525, 2325, 345));
+    lblLabels->setBuddy(txtPassword);
+    cmdOK = new QPushButton(QStringLiteral("OK"), form);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(Twips::Rect(480, 1020, 1140, 390));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), form);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(Twips::Rect(2100, 1020, 1140, 390));
+    form->SetDefaultButton(cmdOK);
+    form->SetCancelButton(cmdCancel);
+
+    QWidget::setTabOrder(txtPassword, cmdOK);
+    QWidget::setTabOrder(cmdOK, cmdCancel);
+    txtPassword->setFocus();
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    return form;
+}
+
+void frmcode::ForgetControls()
+{
+    lblLabels = nullptr;
+    txtPassword = nullptr;
+    cmdOK = nullptr;
+    cmdCancel = nullptr;
+}
+
+void frmcode::cmdOK_Click()
+{
+    if (Module1::PasswordMatches(txtPassword->text())) {
+        Module1::Unlocked = true;
+        EmptyAndHide();
+        return;
+    }
+    ShowMessage(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
+    // The dialog may have been unloaded while the message was up.
+    if (txtPassword)
+        SelectWholeText(txtPassword);
+}
+
+void frmcode::cmdCancel_Click()
+{
+    Module1::Unlocked = false;
+    EmptyAndHide();
+}
+
+void frmcode::EmptyAndHide()
+{
+    txtPassword->clear();
+    // The next opening starts in the password box again.
+    txtPassword->setFocus();
+    Hide();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Form.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The password dialog: "Unlock" on the lock window opens it; a matching password lets the next "Unlock" close
+// the lock window.
+class frmcode : public Form {
+    Q_OBJECT
+public:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    QLabel* lblLabels = nullptr;
+    QLineEdit* txtPassword = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    QWidget* CreateWindow() override;
+    void ForgetControls() override;
+
+private:
+    void EmptyAndHide();
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Form.h"
+
+class PictureButton;
+class QLabel;
+
+// The lock window: a picture over the whole screen until the password has been given and "Unlock" pressed.
+class screenlock : public Form {
+    Q_OBJECT
+public:
+    void nopas_Click();
+    void pas_Click();
+    void chnpas_Click();
+
+    QLabel* Picture1 = nullptr;
+    PictureButton* nopas = nullptr;
+    PictureButton* pas = nullptr;
+    PictureButton* chnpas = nullptr;
+
+protected:
+    QWidget* CreateWindow() override;
+    void ForgetControls() override;
+    void form_load() override;
+    void CloseBox() override;
+};

@@ -1,0 +1,578 @@
+#include "LockFixture.h"
+#include "PasswordHash.h"
+#include "Twips.h"
+#include "frmchngpass.h"
+#include "frmcode.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+// The password dialog and the change-password dialog share their rules for boxes, keys and closing; the rows
+// name the dialog they run against.
+class TestPasswordDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { fixture = std::make_unique<LockFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void layout_data();
+    void layout();
+    void boxesMaskEveryCharacter_data() { DialogColumn(); }
+    void boxesMaskEveryCharacter();
+    void okAndCancelHideAndEmpty_data();
+    void okAndCancelHideAndEmpty();
+    void enterAndEscPressTheButtons_data();
+    void enterAndEscPressTheButtons();
+    void refusedPasswordIsSelectedAfterTheMessage_data();
+    void refusedPasswordIsSelectedAfterTheMessage();
+    void closeBoxUnloadsAndReopensAnew_data();
+    void closeBoxUnloadsAndReopensAnew();
+    void hiddenDialogKeepsItsPlace_data() { DialogColumn(); }
+    void hiddenDialogKeepsItsPlace();
+    void tabOrder_data();
+    void tabOrder();
+    void accessKeys_data();
+    void accessKeys();
+
+    void passwordDialogSetsAndClearsUnlocked_data();
+    void passwordDialogSetsAndClearsUnlocked();
+    void changeChecksInOrder_data();
+    void changeChecksInOrder();
+    void changedPasswordIsWrittenAndInForce_data();
+    void changedPasswordIsWrittenAndInForce();
+    void changeReachesAnOpenPasswordDialog();
+    void typedPasswordsGoNowhereInClear();
+
+private:
+    static void DialogColumn();
+    static Form& Dialog(const QString& name);
+    static QLineEdit* Box(const QString& dialog, const char* name);
+    static QList<QLineEdit*> Boxes(const QString& dialog);
+    static void Open(const QString& dialog);
+
+    std::unique_ptr<LockFixture> fixture;
+};
+
+void TestPasswordDialogs::DialogColumn()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("frmcode") << "frmcode";
+    QTest::newRow("frmchngpass") << "frmchngpass";
+}
+
+Form& TestPasswordDialogs::Dialog(const QString& name)
+{
+    if (name == QLatin1String("frmcode"))
+        return DefaultForms::Get<frmcode>();
+    return DefaultForms::Get<frmchngpass>();
+}
+
+QLineEdit* TestPasswordDialogs::Box(const QString& dialog, const char* name)
+{
+    return Dialog(dialog).Window()->findChild<QLineEdit*>(QLatin1String(name));
+}
+
+QList<QLineEdit*> TestPasswordDialogs::Boxes(const QString& dialog)
+{
+    return Dialog(dialog).Window()->findChildren<QLineEdit*>();
+}
+
+// Opens the dialog as the lock window does; a new window is waited for until it has the keyboard.
+void TestPasswordDialogs::Open(const QString& dialog)
+{
+    const bool shownBefore = Dialog(dialog).IsLoaded();
+    Dialog(dialog).Show();
+    if (!shownBefore)
+        QVERIFY(QTest::qWaitForWindowActive(Dialog(dialog).Window()));
+}
+
+void TestPasswordDialogs::layout_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<bool>("hasIcon");
+    QTest::addColumn<QStringList>("labels"); // name=caption of each label
+
+    QTest::newRow("frmcode") << "frmcode"
+                             << "Password" << Twips::Size(3750, 1545) << true
+                             << QStringList{QStringLiteral("lblLabels=&Password:")};
+    QTest::newRow("frmchngpass") << "frmchngpass"
+                                 << "Change Password" << Twips::Size(3750, 2520) << false
+                                 << QStringList{QStringLiteral("lblLabels=&Password:"),
+                                                QStringLiteral("lblnewpas=&New Password"),
+                                                QStringLiteral("lblconf=&Confirm Password")};
+}
+
+void TestPasswordDialogs::layout()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, caption);
+    QFETCH(QSize, clientSize);
+    QFETCH(bool, hasIcon);
+    QFETCH(QStringList, labels);
+
+    Open(dialog);
+    QWidget* window = Dialog(dialog).Window();
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->size(), clientSize);
+    QCOMPARE(window->minimumSize(), window->maximumSize()); // fixed border
+    QCOMPARE(window->pos(), Twips::Point(2835, 3480));
+    QCOMPARE(window->windowType(), Qt::Window); // a window of its own in the task bar, not a transient
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    // Without an icon of its own the window shows an empty one rather than the application's.
+    const QImage icon = window->windowIcon().pixmap(16, 16).toImage();
+    QCOMPARE(!icon.isNull() && icon.pixelColor(8, 8).alpha() != 0, hasIcon);
+
+    for (const QString& entry : labels) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        const auto* label = window->findChild<QLabel*>(name);
+        QVERIFY2(label, qPrintable(name));
+        QCOMPARE(label->text(), entry.section(QLatin1Char('='), 1));
+    }
+    auto* ok = window->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    auto* cancel = window->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    QVERIFY(ok->isDefault());
+    QVERIFY(!cancel->isDefault());
+    QCOMPARE(QApplication::focusWidget(), Box(dialog, "txtPassword"));
+}
+
+void TestPasswordDialogs::boxesMaskEveryCharacter()
+{
+    QFETCH(QString, dialog);
+    Open(dialog);
+    for (QLineEdit* box : Boxes(dialog)) {
+        QTest::keyClicks(box, QStringLiteral("aB9 "));
+        box->insert(QStringLiteral("ü")); // no key of the test keyboard types it
+        QCOMPARE(box->text(), QStringLiteral("aB9 ü"));
+        QCOMPARE(box->displayText(), QStringLiteral("*****"));
+    }
+}
+
+void TestPasswordDialogs::okAndCancelHideAndEmpty_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("password OK") << "frmcode"
+                                 << "cmdOK";
+    QTest::newRow("password Cancel") << "frmcode"
+                                     << "cmdCancel";
+    QTest::newRow("change OK") << "frmchngpass"
+                               << "cmdOK";
+    QTest::newRow("change Cancel") << "frmchngpass"
+                                   << "cmdCancel";
+}
+
+void TestPasswordDialogs::okAndCancelHideAndEmpty()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, button);
+
+    Open(dialog);
+    QWidget* const window = Dialog(dialog).Window();
+    for (QLineEdit* box : Boxes(dialog))
+        Type(box, LockFixture::Password);
+    QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton);
+
+    QVERIFY(Dialog(dialog).IsLoaded());
+    QVERIFY(!window->isVisible());
+    QVERIFY(fixture->services.messages.shown.empty());
+
+    Open(dialog);
+    QCOMPARE(Dialog(dialog).Window(), window); // hidden, not rebuilt
+    for (QLineEdit* box : Boxes(dialog))
+        QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+    // The box that takes the keyboard when the window is activated (the offscreen platform does not activate
+    // a window shown again).
+    QCOMPARE(window->focusWidget(), Box(dialog, "txtPassword"));
+}
+
+void TestPasswordDialogs::enterAndEscPressTheButtons_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<int>("messages");
+
+    QTest::newRow("password Enter right")
+        << "frmcode" << int(Qt::Key_Return) << LockFixture::Password << true << false << 0;
+    QTest::newRow("password Enter wrong") << "frmcode" << int(Qt::Key_Enter) << "nope" << false << true << 1;
+    QTest::newRow("password Esc") << "frmcode" << int(Qt::Key_Escape) << LockFixture::Password << false
+                                  << false << 0;
+    QTest::newRow("change Enter wrong")
+        << "frmchngpass" << int(Qt::Key_Return) << "nope" << false << true << 1;
+    QTest::newRow("change Esc") << "frmchngpass" << int(Qt::Key_Escape) << "nope" << false << false << 0;
+}
+
+void TestPasswordDialogs::enterAndEscPressTheButtons()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    QFETCH(bool, unlocked);
+    QFETCH(bool, visible);
+    QFETCH(int, messages);
+
+    Open(dialog);
+    QLineEdit* box = Box(dialog, "txtPassword");
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key(key));
+
+    QCOMPARE(Module1::Unlocked, unlocked);
+    QCOMPARE(Dialog(dialog).IsVisible(), visible);
+    QVERIFY(Dialog(dialog).IsLoaded());
+    QCOMPARE(int(fixture->services.messages.shown.size()), messages);
+    QCOMPARE(box->text().isEmpty(), !visible);
+}
+
+void TestPasswordDialogs::refusedPasswordIsSelectedAfterTheMessage_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("password, another word") << "frmcode"
+                                            << "lantern";
+    QTest::newRow("password, other letter case") << "frmcode"
+                                                 << "Lanterns";
+    QTest::newRow("password, trailing blank") << "frmcode"
+                                              << "lanterns ";
+    QTest::newRow("password, empty") << "frmcode"
+                                     << "";
+    QTest::newRow("change, another word") << "frmchngpass"
+                                          << "lantern";
+    QTest::newRow("change, other letter case") << "frmchngpass"
+                                               << "LANTERNS";
+}
+
+void TestPasswordDialogs::refusedPasswordIsSelectedAfterTheMessage()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, typed);
+
+    Open(dialog);
+    QLineEdit* box = Box(dialog, "txtPassword");
+    auto* ok = Dialog(dialog).Window()->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    QTest::keyClicks(box, typed);
+    // While the box is up the focus and the caret are elsewhere; what counts is where they are after it.
+    bool focusWasOnOk = false;
+    fixture->services.messages.whileShown = [&] {
+        focusWasOnOk = ok->hasFocus();
+        box->deselect();
+        box->setCursorPosition(int(typed.size() / 2));
+    };
+    ok->setFocus();
+    QTest::mouseClick(ok, Qt::LeftButton);
+
+    QVERIFY(focusWasOnOk);
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
+    QCOMPARE(fixture->services.messages.shown[0].text, QStringLiteral("Invalid Password, try again!"));
+    QCOMPARE(fixture->services.messages.shown[0].title, QStringLiteral("Login"));
+    QVERIFY(Dialog(dialog).IsVisible());
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(box->text(), typed);
+    QCOMPARE(box->selectedText(), typed);
+    QCOMPARE(box->cursorPosition(), int(typed.size()));
+    QCOMPARE(Module1::Unlocked, false);
+
+    // What the user types next replaces the refused text.
+    QTest::keyClicks(box, QStringLiteral("x"));
+    QCOMPARE(box->text(), QStringLiteral("x"));
+}
+
+void TestPasswordDialogs::closeBoxUnloadsAndReopensAnew_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("unlocked");
+    QTest::newRow("password dialog, locked") << "frmcode" << false;
+    QTest::newRow("password dialog, opened") << "frmcode" << true;
+    QTest::newRow("change dialog, locked") << "frmchngpass" << false;
+    QTest::newRow("change dialog, opened") << "frmchngpass" << true;
+}
+
+void TestPasswordDialogs::closeBoxUnloadsAndReopensAnew()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, unlocked);
+
+    Module1::Unlocked = unlocked;
+    Open(dialog);
+    for (QLineEdit* box : Boxes(dialog))
+        Type(box, QStringLiteral("half typed"));
+    Dialog(dialog).Window()->move(400, 300);
+    QPointer<QWidget> old = Dialog(dialog).Window();
+
+    old->close();
+    QVERIFY(!Dialog(dialog).IsLoaded());
+    QCOMPARE(Forms::Count(), 0);
+    QCOMPARE(Module1::Unlocked, unlocked);
+    QTRY_VERIFY(old.isNull());
+
+    Open(dialog);
+    QCOMPARE(Dialog(dialog).Window()->pos(), Twips::Point(2835, 3480));
+    const QList<QLineEdit*> boxes = Boxes(dialog);
+    QCOMPARE(boxes.size(), dialog == QLatin1String("frmcode") ? 1 : 3);
+    for (QLineEdit* box : boxes)
+        QVERIFY(box->text().isEmpty());
+    QCOMPARE(Module1::Unlocked, unlocked);
+    QVERIFY(fixture->services.settings.writes.empty());
+}
+
+void TestPasswordDialogs::hiddenDialogKeepsItsPlace()
+{
+    QFETCH(QString, dialog);
+    Open(dialog);
+    Dialog(dialog).Window()->move(400, 300);
+    QTest::keyClick(Box(dialog, "txtPassword"), Qt::Key_Escape);
+    QVERIFY(!Dialog(dialog).IsVisible());
+    Open(dialog);
+    QCOMPARE(Dialog(dialog).Window()->pos(), QPoint(400, 300));
+}
+
+void TestPasswordDialogs::tabOrder_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("order"); // from the first focus on, round to it again
+    QTest::newRow("frmcode") << "frmcode"
+                             << QStringList{QStringLiteral("txtPassword"), QStringLiteral("cmdOK"),
+                                            QStringLiteral("cmdCancel"), QStringLiteral("txtPassword")};
+    QTest::newRow("frmchngpass") << "frmchngpass"
+                                 << QStringList{QStringLiteral("txtPassword"), QStringLiteral("cmdOK"),
+                                                QStringLiteral("cmdCancel"),   QStringLiteral("newpas"),
+                                                QStringLiteral("conpas"),      QStringLiteral("txtPassword")};
+}
+
+void TestPasswordDialogs::tabOrder()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, order);
+
+    Open(dialog);
+    QCOMPARE(QApplication::focusWidget()->objectName(), order.first());
+    for (const QString& next : order.mid(1)) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+}
+
+void TestPasswordDialogs::accessKeys_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("password Alt+P") << "frmcode" << int(Qt::Key_P) << "txtPassword";
+    QTest::newRow("change Alt+P") << "frmchngpass" << int(Qt::Key_P) << "txtPassword";
+    QTest::newRow("change Alt+N") << "frmchngpass" << int(Qt::Key_N) << "newpas";
+    QTest::newRow("change Alt+C") << "frmchngpass" << int(Qt::Key_C) << "conpas";
+}
+
+void TestPasswordDialogs::accessKeys()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, key);
+    QFETCH(QString, box);
+
+    Open(dialog);
+    auto* cancel = Dialog(dialog).Window()->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), box);
+}
+
+void TestPasswordDialogs::passwordDialogSetsAndClearsUnlocked_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("after");
+    QTest::newRow("match sets it") << false << LockFixture::Password << "cmdOK" << true;
+    QTest::newRow("no match keeps it clear") << false << "x"
+                                             << "cmdOK" << false;
+    QTest::newRow("no match keeps it set") << true << "x"
+                                           << "cmdOK" << true;
+    QTest::newRow("Cancel clears it") << true << LockFixture::Password << "cmdCancel" << false;
+}
+
+void TestPasswordDialogs::passwordDialogSetsAndClearsUnlocked()
+{
+    QFETCH(bool, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    QFETCH(bool, after);
+
+    Module1::Unlocked = before;
+    Open(QStringLiteral("frmcode"));
+    frmcode& code = DefaultForms::Get<frmcode>();
+    QTest::keyClicks(code.txtPassword, typed);
+    QTest::mouseClick(code.Window()->findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(Module1::Unlocked, after);
+}
+
+void TestPasswordDialogs::changeChecksInOrder_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("wrong current before unconfirmed new") << "wrong"
+                                                          << "one"
+                                                          << "two"
+                                                          << "Invalid Password, try again!"
+                                                          << "Login";
+    QTest::newRow("wrong current with confirmed new") << "wrong"
+                                                      << "one"
+                                                      << "one"
+                                                      << "Invalid Password, try again!"
+                                                      << "Login";
+    QTest::newRow("current in other letter case") << "LANTERNS"
+                                                  << "one"
+                                                  << "one"
+                                                  << "Invalid Password, try again!"
+                                                  << "Login";
+    QTest::newRow("unconfirmed new") << LockFixture::Password << "one"
+                                     << "two"
+                                     << "New Password Not Confirmed"
+                                     << "Orvane";
+    QTest::newRow("confirmation in other letter case") << LockFixture::Password << "one"
+                                                       << "One"
+                                                       << "New Password Not Confirmed"
+                                                       << "Orvane";
+    QTest::newRow("empty confirmation") << LockFixture::Password << "one"
+                                        << ""
+                                        << "New Password Not Confirmed"
+                                        << "Orvane";
+}
+
+void TestPasswordDialogs::changeChecksInOrder()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, newPassword);
+    QFETCH(QString, confirm);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+
+    Open(QStringLiteral("frmchngpass"));
+    frmchngpass& change = DefaultForms::Get<frmchngpass>();
+    QTest::keyClicks(change.txtPassword, current);
+    QTest::keyClicks(change.newpas, newPassword);
+    QTest::keyClicks(change.conpas, confirm);
+    change.conpas->setFocus();
+    const QString before = Module1::LockPassword;
+    QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
+    QCOMPARE(fixture->services.messages.shown[0].text, text);
+    QCOMPARE(fixture->services.messages.shown[0].title, title);
+    QVERIFY(change.IsVisible());
+    QCOMPARE(change.txtPassword->text(), current);
+    QCOMPARE(change.newpas->text(), newPassword);
+    QCOMPARE(change.conpas->text(), confirm);
+    QCOMPARE(Module1::LockPassword, before);
+    QVERIFY(fixture->services.settings.writes.empty());
+}
+
+void TestPasswordDialogs::changedPasswordIsWrittenAndInForce_data()
+{
+    QTest::addColumn<QString>("newPassword");
+    QTest::newRow("a word") << "Tide pools 7";
+    QTest::newRow("the same password") << LockFixture::Password;
+    QTest::newRow("empty") << "";
+}
+
+void TestPasswordDialogs::changedPasswordIsWrittenAndInForce()
+{
+    QFETCH(QString, newPassword);
+
+    Open(QStringLiteral("frmchngpass"));
+    frmchngpass& change = DefaultForms::Get<frmchngpass>();
+    QTest::keyClicks(change.txtPassword, LockFixture::Password);
+    QTest::keyClicks(change.newpas, newPassword);
+    QTest::keyClicks(change.conpas, newPassword);
+    QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+
+    QVERIFY(fixture->services.messages.shown.empty());
+    QVERIFY(!change.IsVisible());
+    QVERIFY(Module1::PasswordMatches(newPassword));
+    QCOMPARE(Module1::PasswordMatches(LockFixture::Password), newPassword == LockFixture::Password);
+    // Written at once, in hashed form.
+    const auto stored = fixture->services.settings.Get(QStringLiteral("pass"));
+    QVERIFY(stored.has_value());
+    QCOMPARE(*stored, Module1::LockPassword);
+    QVERIFY(PasswordHash::IsHashed(*stored));
+    QVERIFY(PasswordHash::Matches(newPassword, *stored));
+}
+
+void TestPasswordDialogs::changeReachesAnOpenPasswordDialog()
+{
+    Open(QStringLiteral("frmcode"));
+    frmcode& code = DefaultForms::Get<frmcode>();
+    QTest::keyClicks(code.txtPassword, LockFixture::Password);
+
+    Open(QStringLiteral("frmchngpass"));
+    frmchngpass& change = DefaultForms::Get<frmchngpass>();
+    QTest::keyClicks(change.txtPassword, LockFixture::Password);
+    QTest::keyClicks(change.newpas, QStringLiteral("harbour"));
+    QTest::keyClicks(change.conpas, QStringLiteral("harbour"));
+    QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+
+    QTest::mouseClick(code.cmdOK, Qt::LeftButton); // the old password, typed before the change
+    QCOMPARE(Module1::Unlocked, false);
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
+    Type(code.txtPassword, QStringLiteral("harbour"));
+    QTest::mouseClick(code.cmdOK, Qt::LeftButton);
+    QCOMPARE(Module1::Unlocked, true);
+}
+
+void TestPasswordDialogs::typedPasswordsGoNowhereInClear()
+{
+    QStringList logged;
+    static QStringList* sink = nullptr;
+    sink = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { sink->append(message); });
+
+    const QString refused = QStringLiteral("Refused-9931");
+    const QString chosen = QStringLiteral("Chosen-4417");
+    Open(QStringLiteral("frmcode"));
+    frmcode& code = DefaultForms::Get<frmcode>();
+    QTest::keyClicks(code.txtPassword, refused);
+    QTest::mouseClick(code.cmdOK, Qt::LeftButton);
+
+    Open(QStringLiteral("frmchngpass"));
+    frmchngpass& change = DefaultForms::Get<frmchngpass>();
+    QTest::keyClicks(change.txtPassword, refused);
+    QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+    Type(change.txtPassword, LockFixture::Password);
+    QTest::keyClicks(change.newpas, chosen);
+    QTest::keyClicks(change.conpas, refused);
+    QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+    Type(change.conpas, chosen);
+    QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+
+    qInstallMessageHandler(previous);
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(3));
+    QVERIFY(PasswordHash::Matches(chosen, Module1::LockPassword));
+    for (const QString& secret : {refused, chosen, LockFixture::Password}) {
+        for (const auto& message : fixture->services.messages.shown)
+            QVERIFY(!message.text.contains(secret) && !message.title.contains(secret));
+        QVERIFY(!fixture->services.settings.writes.empty());
+        for (const auto& write : fixture->services.settings.writes)
+            QVERIFY2(!write.value.contains(secret), qPrintable(write.key));
+        for (const QString& line : logged)
+            QVERIFY(!line.contains(secret));
+    }
+}
+
+QTEST_MAIN(TestPasswordDialogs)
+#include "tst_passworddialogs.moc"

@@ -1,0 +1,199 @@
+#include "LockFixture.h"
+#include "LockScreen.h"
+#include "PictureButton.h"
+#include "Twips.h"
+#include "frmchngpass.h"
+#include "frmcode.h"
+#include "screenlock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class TestScreenLock : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { fixture = std::make_unique<LockFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void stateTable_data();
+    void stateTable();
+    void lockButtonTwiceGivesOneWindow();
+    void noPasswordSetUpTellsInsteadOfLocking();
+    void closeRequestLeavesTheLockUp();
+    void layout();
+    void tabOrderRunsRightToLeft();
+
+private:
+    static screenlock& Lock() { return DefaultForms::Get<screenlock>(); }
+    static frmcode& Code() { return DefaultForms::Get<frmcode>(); }
+    void Do(const QString& event);
+
+    std::unique_ptr<LockFixture> fixture;
+};
+
+// One user action by name: the bar's lock button, a lock window button, or an answer in the password dialog.
+void TestScreenLock::Do(const QString& event)
+{
+    if (event == QLatin1String("lock")) {
+        LockScreen();
+    } else if (event == QLatin1String("unlock")) {
+        QTest::mouseClick(Lock().pas, Qt::LeftButton);
+    } else if (event == QLatin1String("relock")) {
+        QTest::mouseClick(Lock().nopas, Qt::LeftButton);
+    } else if (event == QLatin1String("change")) {
+        QTest::mouseClick(Lock().chnpas, Qt::LeftButton);
+    } else if (event == QLatin1String("cancel")) {
+        QTest::mouseClick(Code().cmdCancel, Qt::LeftButton);
+    } else {
+        const QString typed = event == QLatin1String("right")       ? LockFixture::Password
+                              : event == QLatin1String("wrongcase") ? LockFixture::Password.toUpper()
+                                                                    : QStringLiteral("guess");
+        Type(Code().txtPassword, typed);
+        QTest::mouseClick(Code().cmdOK, Qt::LeftButton);
+    }
+}
+
+void TestScreenLock::stateTable_data()
+{
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<bool>("lockShown");
+    QTest::addColumn<bool>("passwordShown");
+    QTest::addColumn<bool>("changeShown");
+
+    QTest::newRow("lock starts locked") << "lock" << false << true << false << false;
+    QTest::newRow("first Unlock opens the dialog") << "lock unlock" << false << true << true << false;
+    QTest::newRow("accepted password leaves the lock up")
+        << "lock unlock right" << true << true << false << false;
+    QTest::newRow("refused password keeps the dialog")
+        << "lock unlock wrong" << false << true << true << false;
+    QTest::newRow("other letter case refused") << "lock unlock wrongcase" << false << true << true << false;
+    QTest::newRow("cancel hides the dialog") << "lock unlock cancel" << false << true << false << false;
+    QTest::newRow("Unlock after cancel asks again")
+        << "lock unlock cancel unlock" << false << true << true << false;
+    QTest::newRow("Relock while locked") << "lock relock" << false << true << false << false;
+    QTest::newRow("Relock leaves an open dialog open")
+        << "lock unlock relock" << false << true << true << false;
+    QTest::newRow("second Unlock closes the lock")
+        << "lock unlock right unlock" << true << false << false << false;
+    QTest::newRow("Relock after an accepted password")
+        << "lock unlock right relock" << false << true << false << false;
+    QTest::newRow("Unlock after Relock asks again")
+        << "lock unlock right relock unlock" << false << true << true << false;
+    QTest::newRow("lock after unlock starts locked")
+        << "lock unlock right unlock lock" << false << true << false << false;
+    QTest::newRow("lock button again changes nothing")
+        << "lock unlock right lock" << true << true << false << false;
+    QTest::newRow("change Password while locked") << "lock change" << false << true << false << true;
+    QTest::newRow("change Password while opened")
+        << "lock unlock right change" << true << true << false << true;
+}
+
+void TestScreenLock::stateTable()
+{
+    QFETCH(QString, events);
+    QFETCH(bool, unlocked);
+    QFETCH(bool, lockShown);
+    QFETCH(bool, passwordShown);
+    QFETCH(bool, changeShown);
+
+    // A lock left open by an earlier unlock leaves the flag set; every new lock must clear it.
+    Module1::Unlocked = true;
+    for (const QString& event : events.split(QLatin1Char(' ')))
+        Do(event);
+
+    QCOMPARE(Module1::Unlocked, unlocked);
+    QCOMPARE(Lock().IsLoaded(), lockShown);
+    QCOMPARE(Lock().IsVisible(), lockShown);
+    QCOMPARE(Code().IsVisible(), passwordShown);
+    QCOMPARE(DefaultForms::Get<frmchngpass>().IsVisible(), changeShown);
+    // Only the refused attempts speak.
+    const qsizetype refused = events.count(QStringLiteral("wrong"));
+    QCOMPARE(qsizetype(fixture->services.messages.shown.size()), refused);
+    // Locking and unlocking write nothing.
+    QVERIFY(fixture->services.settings.writes.empty());
+}
+
+void TestScreenLock::lockButtonTwiceGivesOneWindow()
+{
+    LockScreen();
+    QWidget* const first = Lock().Window();
+    Lock().Hide();
+    LockScreen();
+    QCOMPARE(Lock().Window(), first);
+    QVERIFY(Lock().IsVisible());
+    QCOMPARE(Forms::Count(), 1);
+}
+
+void TestScreenLock::noPasswordSetUpTellsInsteadOfLocking()
+{
+    Module1::LockPassword.clear();
+    LockScreen();
+    QVERIFY(!Lock().IsLoaded());
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
+    const auto& message = fixture->services.messages.shown.front();
+    QVERIFY2(message.text.contains(QLatin1String("no lock password is set up")), qPrintable(message.text));
+    QVERIFY(message.text.contains(QLatin1String("InitialPassword")));
+    QCOMPARE(message.title, QStringLiteral("Orvane"));
+}
+
+void TestScreenLock::closeRequestLeavesTheLockUp()
+{
+    LockScreen();
+    Lock().Window()->close();
+    QVERIFY(Lock().IsLoaded());
+    QVERIFY(Lock().IsVisible());
+    QCOMPARE(Module1::Unlocked, false);
+}
+
+void TestScreenLock::layout()
+{
+    LockScreen();
+    QWidget* window = Lock().Window();
+    QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(window->windowType(), Qt::Tool); // kept off the task bar
+    QVERIFY(window->windowState().testFlag(Qt::WindowMaximized));
+    QVERIFY(!window->windowIcon().isNull());
+
+    QCOMPARE(Lock().Picture1->geometry(), Twips::Rect(-120, -120, 11895, 9015));
+    QCOMPARE(Lock().Picture1->pixmap().size(), QSize(800, 600));
+    QVERIFY(!Lock().Picture1->hasScaledContents());
+
+    const struct {
+        PictureButton* button;
+        QString caption;
+        QRect place;
+    } buttons[] = {
+        {Lock().nopas, QStringLiteral("Relock"), Twips::Rect(3240, 7440, 735, 855)},
+        {Lock().pas, QStringLiteral("Unlock"), Twips::Rect(4080, 7440, 615, 855)},
+        {Lock().chnpas, QStringLiteral("change Password"), Twips::Rect(4800, 7440, 855, 855)},
+    };
+    for (const auto& [button, caption, place] : buttons) {
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->parentWidget(), Lock().Picture1);
+        QCOMPARE(button->geometry(), place);
+        QVERIFY(!button->icon().isNull());
+    }
+    // Neither Enter nor Esc is taken by a default or cancel button.
+    QVERIFY(window->findChildren<QPushButton*>().isEmpty());
+}
+
+void TestScreenLock::tabOrderRunsRightToLeft()
+{
+    LockScreen();
+    QVERIFY(QTest::qWaitForWindowActive(Lock().Window()));
+    QTRY_COMPARE(QApplication::focusWidget(), Lock().Picture1);
+    const QStringList expected = {QStringLiteral("chnpas"), QStringLiteral("pas"), QStringLiteral("nopas"),
+                                  QStringLiteral("Picture1")};
+    for (const QString& name : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+}
+
+QTEST_MAIN(TestScreenLock)
+#include "tst_screenlock.moc"
