@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Form.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The layout and behaviour the add and modify dialogs share: a command box with "&Browse", a caption box,
+// "&Ok" and "&Cancel". Each dialog gives its title and place and decides what "&Ok" does.
+class ButtonDialog : public Form {
+    Q_OBJECT
+public:
+    QLabel* lblrun = nullptr;
+    QLineEdit* txtrun = nullptr;
+    QLabel* lblcaption = nullptr;
+    QLineEdit* txtcaption = nullptr;
+    QPushButton* btnbrowse = nullptr;
+    QPushButton* btncancel = nullptr;
+    QPushButton* btnok = nullptr;
+
+    // The file picker of the design's dlgCommonDialog is the installed file dialog service.
+    void btnbrowse_Click();
+    void btncancel_Click();
+    virtual void btnok_Click() = 0;
+
+    // The filters "&Browse" offers: programs, and on platforms where programs carry no ".exe", every file.
+    static QStringList BrowseFilters();
+
+protected:
+    // The client area's top-left corner on the screen, in twips.
+    ButtonDialog(const QString& title, int leftTwips, int topTwips);
+
+    QWidget* CreateWindow() override;
+    void ForgetControls() override;
+
+    // What is kept as the caption: the caption box, or the command when that box is empty.
+    QString CaptionToStore() const;
+
+private:
+    QString title_;
+    int leftTwips_;
+    int topTwips_;
+};

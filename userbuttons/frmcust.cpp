@@ -1,0 +1,18 @@
+#include "frmcust.h"
+
+#include "ButtonTable.h"
+#include "MessageService.h"
+#include "Module1.h"
+
+#include <QLineEdit>
+
+frmcust::frmcust() : ButtonDialog(QStringLiteral("Customize desktop"), 4065, 4260) {}
+
+void frmcust::btnok_Click()
+{
+    if (!ButtonTable::Append(txtrun->text(), CaptionToStore()))
+        ShowMessage(QStringLiteral("Too Many Icons on desktop"));
+    // Written also when nothing was added, so the store always holds the table as the user sees it.
+    Module1::SaveButtonTable();
+    Unload();
+}

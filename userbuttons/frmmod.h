@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ButtonDialog.h"
+
+// The modify dialog, "Modify": edits the command and caption of the button it was opened for.
+class frmmod : public ButtonDialog {
+    Q_OBJECT
+public:
+    frmmod();
+    void btnok_Click() override;
+
+    // The button being edited, taken from Module1::EditIndex when the dialog loads.
+    qint16 ModifyIndex = 0;
+
+protected:
+    void form_load() override;
+};
