@@ -1,0 +1,355 @@
+#include "UserButtonsFixture.h"
+
+#include "Twips.h"
+#include "frmcust.h"
+#include "frmmod.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The add and modify dialogs share their layout and their "&Browse" and "&Cancel"; rows name the dialog.
+class TestButtonDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void layout_focus_and_tab_order_data();
+    void layout_focus_and_tab_order();
+    void browse_puts_the_pick_into_the_command_box_data();
+    void browse_puts_the_pick_into_the_command_box();
+    void cancel_and_close_box_change_nothing_data();
+    void cancel_and_close_box_change_nothing();
+    void reopening_keeps_what_was_typed_data();
+    void reopening_keeps_what_was_typed();
+    void add_ok_appends_with_the_caption_rule_data();
+    void add_ok_appends_with_the_caption_rule();
+    void add_ok_at_99_and_100_buttons_data();
+    void add_ok_at_99_and_100_buttons();
+    void modify_ok_writes_back_data();
+    void modify_ok_writes_back();
+    void modify_ok_after_its_button_was_deleted();
+    void boxes_take_long_text();
+};
+
+namespace {
+enum class Kind { Add, Modify };
+
+ButtonDialog& Dialog(Kind kind)
+{
+    if (kind == Kind::Add)
+        return DefaultForms::Get<frmcust>();
+    return DefaultForms::Get<frmmod>();
+}
+
+void AddRowsForBothDialogs(const char* name, const std::function<void(QTestData&)>& more)
+{
+    more(QTest::addRow("add: %s", name) << Kind::Add);
+    more(QTest::addRow("modify: %s", name) << Kind::Modify);
+}
+
+// Empties a text box and types into it, as the user would.
+void Retype(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+} // namespace
+
+using Answers = QList<std::optional<QString>>;
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Answers)
+
+void TestButtonDialogs::layout_focus_and_tab_order_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("add") << Kind::Add << QStringLiteral("Customize desktop")
+                         << Twips::Rect(4065, 4260, 3705, 1635);
+    QTest::newRow("modify") << Kind::Modify << QStringLiteral("Modify")
+                            << Twips::Rect(3825, 4020, 3705, 1635);
+}
+
+void TestButtonDialogs::layout_focus_and_tab_order()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, title);
+    QFETCH(QRect, geometry);
+    UserButtonsFixture f(1);
+    ButtonDialog& dialog = Dialog(kind);
+    dialog.Show();
+    QWidget* window = dialog.Window();
+
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(window->geometry(), geometry);
+    QVERIFY(window->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(dialog.lblrun->text(), QStringLiteral("Run"));
+    QCOMPARE(dialog.lblcaption->text(), QStringLiteral("Caption"));
+    QCOMPARE(dialog.btnbrowse->text(), QStringLiteral("&Browse"));
+    QCOMPARE(dialog.btncancel->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(dialog.btnok->text(), QStringLiteral("&Ok"));
+    QCOMPARE(dialog.txtrun->geometry(), Twips::Rect(0, 360, 1935, 285));
+    QCOMPARE(dialog.txtcaption->geometry(), Twips::Rect(0, 960, 2055, 285));
+    QCOMPARE(dialog.btncancel->geometry(), Twips::Rect(2280, 600, 1335, 255));
+
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.btnbrowse);
+    const QList<QWidget*> order = {dialog.btncancel, dialog.btnok, dialog.txtrun, dialog.txtcaption,
+                                   dialog.btnbrowse};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+
+    // Neither Enter nor Escape closes the dialog or changes the table.
+    QTest::keyClick(dialog.txtrun, Qt::Key_Return);
+    QTest::keyClick(dialog.txtrun, Qt::Key_Escape);
+    QVERIFY(dialog.IsVisible());
+    QCOMPARE(int(Module1::ButtonCount), 1);
+    QVERIFY(f.services.settings.writes.empty());
+}
+
+void TestButtonDialogs::browse_puts_the_pick_into_the_command_box_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<QString>("expected");
+    const QString spaced = QStringLiteral("/opt/My Programs/paint tool");
+    AddRowsForBothDialogs("a path with blanks goes in unquoted",
+                          [&](QTestData& row) { row << Answers{spaced} << spaced; });
+    AddRowsForBothDialogs("cancel keeps the typed text",
+                          [&](QTestData& row) { row << Answers{std::nullopt} << QStringLiteral("typed"); });
+    AddRowsForBothDialogs("cancel after a pick keeps the pick", [&](QTestData& row) {
+        row << Answers{spaced, std::nullopt} << spaced;
+    });
+}
+
+void TestButtonDialogs::browse_puts_the_pick_into_the_command_box()
+{
+    QFETCH(Kind, kind);
+    QFETCH(Answers, answers);
+    QFETCH(QString, expected);
+    UserButtonsFixture f(1);
+    ButtonDialog& dialog = Dialog(kind);
+    dialog.Show();
+    Retype(dialog.txtrun, QStringLiteral("typed"));
+    for (const auto& answer : answers) {
+        f.services.files.answers.push_back(answer);
+        QTest::mouseClick(dialog.btnbrowse, Qt::LeftButton);
+    }
+
+    QCOMPARE(dialog.txtrun->text(), expected);
+    QCOMPARE(f.services.files.filtersSeen.size(), size_t(answers.size()));
+    const QStringList filters = f.services.files.filtersSeen.front();
+    QCOMPARE(filters.value(0), QStringLiteral("Application(*.exe) (*.exe)"));
+#ifndef Q_OS_WIN
+    QCOMPARE(filters.value(1), QStringLiteral("All files (*)"));
+#endif
+    QVERIFY(f.services.settings.writes.empty());
+}
+
+void TestButtonDialogs::cancel_and_close_box_change_nothing_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("closeBox");
+    AddRowsForBothDialogs("cancel", [](QTestData& row) { row << false; });
+    AddRowsForBothDialogs("close box", [](QTestData& row) { row << true; });
+}
+
+void TestButtonDialogs::cancel_and_close_box_change_nothing()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, closeBox);
+    UserButtonsFixture f(2);
+    Module1::EditIndex = 1;
+    ButtonDialog& dialog = Dialog(kind);
+    dialog.Show();
+    Retype(dialog.txtrun, QStringLiteral("edited command"));
+    Retype(dialog.txtcaption, QStringLiteral("edited caption"));
+    if (closeBox)
+        dialog.Window()->close();
+    else
+        QTest::mouseClick(dialog.btncancel, Qt::LeftButton);
+
+    QVERIFY(!dialog.IsLoaded());
+    QCOMPARE(int(Module1::ButtonCount), 2);
+    QCOMPARE(f.TableCaptions(),
+             (QStringList{UserButtonsFixture::Caption(0), UserButtonsFixture::Caption(1)}));
+    QCOMPARE(f.TableCommands(),
+             (QStringList{UserButtonsFixture::Command(0), UserButtonsFixture::Command(1)}));
+    QVERIFY(f.services.settings.writes.empty());
+
+    // Opened again, the dialog starts afresh.
+    dialog.Show();
+    QCOMPARE(dialog.txtrun->text(), kind == Kind::Add ? QString() : UserButtonsFixture::Command(1));
+}
+
+void TestButtonDialogs::reopening_keeps_what_was_typed_data()
+{
+    QTest::addColumn<Kind>("kind");
+    AddRowsForBothDialogs("shown again unchanged", [](QTestData&) {});
+}
+
+void TestButtonDialogs::reopening_keeps_what_was_typed()
+{
+    QFETCH(Kind, kind);
+    UserButtonsFixture f(3);
+    Module1::EditIndex = 0;
+    ButtonDialog& dialog = Dialog(kind);
+    dialog.Show();
+    Retype(dialog.txtcaption, QStringLiteral("half typed"));
+
+    Module1::EditIndex = 2;
+    dialog.Show();
+    QCOMPARE(Forms::Count(), 1);
+    QCOMPARE(dialog.txtcaption->text(), QStringLiteral("half typed"));
+    if (kind == Kind::Modify)
+        QCOMPARE(int(static_cast<frmmod&>(dialog).ModifyIndex), 0);
+}
+
+void TestButtonDialogs::add_ok_appends_with_the_caption_rule_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("both empty") << QString() << QString() << QString();
+    QTest::newRow("empty caption takes the command")
+        << QStringLiteral("xterm -e top") << QString() << QStringLiteral("xterm -e top");
+    QTest::newRow("a blank caption stays a blank")
+        << QStringLiteral("xterm") << QStringLiteral(" ") << QStringLiteral(" ");
+    QTest::newRow("both given, untrimmed")
+        << QStringLiteral(" gimp ") << QStringLiteral("Paint ") << QStringLiteral("Paint ");
+}
+
+void TestButtonDialogs::add_ok_appends_with_the_caption_rule()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, caption);
+    QFETCH(QString, stored);
+    UserButtonsFixture f(2);
+    auto& dialog = DefaultForms::Get<frmcust>();
+    dialog.Show();
+    QVERIFY(dialog.txtrun->text().isEmpty());
+    QVERIFY(dialog.txtcaption->text().isEmpty());
+    QTest::keyClicks(dialog.txtrun, command);
+    QTest::keyClicks(dialog.txtcaption, caption);
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+
+    QCOMPARE(int(Module1::ButtonCount), 3);
+    QCOMPARE(Module1::ButtonCommands[2], command);
+    QCOMPARE(Module1::ButtonCaptions[2], stored);
+    QCOMPARE(f.services.settings.Get(QStringLiteral("ind")), QStringLiteral("3"));
+    QCOMPARE(f.StoredCommands(), f.TableCommands());
+    QCOMPARE(f.StoredCaptions(), f.TableCaptions());
+    QVERIFY(!dialog.IsLoaded());
+    QVERIFY(f.services.messages.shown.empty());
+}
+
+void TestButtonDialogs::add_ok_at_99_and_100_buttons_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("99 becomes 100") << 99 << false;
+    QTest::newRow("100 is full") << 100 << true;
+}
+
+void TestButtonDialogs::add_ok_at_99_and_100_buttons()
+{
+    QFETCH(int, count);
+    QFETCH(bool, refused);
+    UserButtonsFixture f(count);
+    const QStringList captionsBefore = f.TableCaptions();
+    auto& dialog = DefaultForms::Get<frmcust>();
+    dialog.Show();
+    QTest::keyClicks(dialog.txtrun, QStringLiteral("last"));
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+
+    QCOMPARE(int(Module1::ButtonCount), 100);
+    QCOMPARE(f.services.messages.shown.size(), size_t(refused ? 1 : 0));
+    if (refused) {
+        QCOMPARE(f.services.messages.shown[0].text, QStringLiteral("Too Many Icons on desktop"));
+        QCOMPARE(f.services.messages.shown[0].title, QStringLiteral("Orvane"));
+        QCOMPARE(f.TableCaptions(), captionsBefore);
+    } else {
+        QCOMPARE(Module1::ButtonCaptions[99], QStringLiteral("last"));
+    }
+    // Written in both cases: all 100 pairs.
+    QCOMPARE(f.services.settings.commits, 1);
+    QCOMPARE(f.services.settings.Get(QStringLiteral("ind")), QStringLiteral("100"));
+    QCOMPARE(f.StoredCaptions(), f.TableCaptions());
+    QCOMPARE(f.StoredCommands(), f.TableCommands());
+    QVERIFY(!dialog.IsLoaded());
+}
+
+void TestButtonDialogs::modify_ok_writes_back_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("new command and caption")
+        << QStringLiteral("mousepad") << QStringLiteral("Notes") << QStringLiteral("Notes");
+    QTest::newRow("emptied caption takes the command")
+        << QStringLiteral("mousepad") << QString() << QStringLiteral("mousepad");
+}
+
+void TestButtonDialogs::modify_ok_writes_back()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, caption);
+    QFETCH(QString, stored);
+    UserButtonsFixture f(4);
+    Module1::EditIndex = 2;
+    auto& dialog = DefaultForms::Get<frmmod>();
+    dialog.Show();
+    QCOMPARE(dialog.txtrun->text(), UserButtonsFixture::Command(2));
+    QCOMPARE(dialog.txtcaption->text(), UserButtonsFixture::Caption(2));
+    Retype(dialog.txtrun, command);
+    Retype(dialog.txtcaption, caption);
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+
+    QCOMPARE(int(Module1::ButtonCount), 4);
+    QCOMPARE(Module1::ButtonCommands[2], command);
+    QCOMPARE(Module1::ButtonCaptions[2], stored);
+    QCOMPARE(Module1::ButtonCaptions[1], UserButtonsFixture::Caption(1));
+    QCOMPARE(f.services.settings.Get(QStringLiteral("4")), command);
+    QCOMPARE(f.services.settings.Get(QStringLiteral("5")), stored);
+    QCOMPARE(f.StoredCaptions(), f.TableCaptions());
+    QVERIFY(!dialog.IsLoaded());
+}
+
+void TestButtonDialogs::modify_ok_after_its_button_was_deleted()
+{
+    UserButtonsFixture f(3);
+    Module1::EditIndex = 2;
+    auto& dialog = DefaultForms::Get<frmmod>();
+    dialog.Show();
+    Retype(dialog.txtcaption, QStringLiteral("kept"));
+    Module1::ButtonCount = 2; // deleted in the user button window meanwhile
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+
+    QCOMPARE(f.services.messages.shown.size(), size_t(1));
+    QVERIFY(f.services.messages.shown[0].text.contains(QStringLiteral("no longer exists")));
+    QCOMPARE(int(Module1::ButtonCount), 2);
+    QCOMPARE(Module1::ButtonCaptions[2], UserButtonsFixture::Caption(2));
+    QVERIFY(f.services.settings.writes.empty());
+    QVERIFY(dialog.IsVisible());
+    QCOMPARE(dialog.txtcaption->text(), QStringLiteral("kept"));
+}
+
+void TestButtonDialogs::boxes_take_long_text()
+{
+    UserButtonsFixture f;
+    auto& dialog = DefaultForms::Get<frmcust>();
+    dialog.Show();
+    const QString longCommand = QStringLiteral("/usr/bin/tool ") + QString(40000, QLatin1Char('a'));
+    dialog.txtrun->setText(longCommand);
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+    QCOMPARE(Module1::ButtonCommands[0], longCommand);
+    QCOMPARE(Module1::ButtonCaptions[0], longCommand);
+}
+
+QTEST_MAIN(TestButtonDialogs)
+#include "tst_buttondialogs.moc"

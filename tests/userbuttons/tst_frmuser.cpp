@@ -1,0 +1,429 @@
+#include "UserButtonsFixture.h"
+
+#include "Twips.h"
+#include "frmcust.h"
+#include "frmmod.h"
+#include "frmuser.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class TestFrmuser : public QObject {
+    Q_OBJECT
+private slots:
+    void window_is_laid_out_as_designed();
+    void grid_shows_the_table_data();
+    void grid_shows_the_table();
+    void first_focus_data();
+    void first_focus();
+    void tab_order_runs_through_buttons_then_commands();
+    void command_buttons_set_the_mode_data();
+    void command_buttons_set_the_mode();
+    void run_button_shows_bars_while_pressed();
+    void delete_click_removes_and_shifts_data();
+    void delete_click_removes_and_shifts();
+    void modes_hold_for_one_click_data();
+    void modes_hold_for_one_click();
+    void run_click_starts_the_command_and_unloads();
+    void run_click_that_cannot_start_tells_the_user();
+    void modify_click_opens_the_dialog_for_the_button();
+    void modify_click_while_dialog_open_keeps_its_button();
+    void add_button_opens_dialog_and_reload_shows_the_addition();
+    void reopening_does_not_reread_the_table();
+    void close_box_unloads_and_writes_nothing();
+};
+
+namespace {
+QPushButton* Button(frmuser& form, int i)
+{
+    return form.usic[size_t(i)];
+}
+
+QList<int> VisibleButtons(frmuser& form)
+{
+    QList<int> visible;
+    for (int i = 0; i < Module1::MaxButtons; ++i)
+        if (Button(form, i)->isVisibleTo(form.Window()))
+            visible << i;
+    return visible;
+}
+
+QList<int> Range(int count)
+{
+    QList<int> list;
+    for (int i = 0; i < count; ++i)
+        list << i;
+    return list;
+}
+} // namespace
+
+void TestFrmuser::window_is_laid_out_as_designed()
+{
+    UserButtonsFixture f;
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Load();
+    QWidget* window = form.Window();
+
+    QCOMPARE(window->windowTitle(), QStringLiteral("User ToolBar"));
+    QCOMPARE(window->geometry(), QRect(67, 37, 642, 507));
+    QVERIFY(window->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!window->windowIcon().isNull());
+
+    QCOMPARE(form.framcmnd->title(), QStringLiteral("Commands"));
+    QCOMPARE(form.framcmnd->geometry(), Twips::Rect(7920, 4920, 1455, 2655));
+    QCOMPARE(form.lblmodti->text(), QStringLiteral("Mode:"));
+    QCOMPARE(form.lblmode->text(), QStringLiteral("Run"));
+
+    struct Picture {
+        QPushButton* button;
+        QRect twips;
+        QString tip;
+    };
+    const Picture pictures[] = {
+        {form.cmdmodif, {120, 240, 495, 495}, QStringLiteral("Modify A User Costum Button")},
+        {form.cmddel, {120, 840, 495, 495}, QStringLiteral("Delete Button")},
+        {form.cmdrel, {120, 1440, 495, 495}, QStringLiteral("Re Load")},
+        {form.cmdrun, {720, 240, 495, 975}, QStringLiteral("Run Button")},
+        {form.addbutton, {720, 1320, 615, 615}, QStringLiteral("Add Button")},
+    };
+    for (const Picture& p : pictures) {
+        QCOMPARE(p.button->parentWidget(), form.framcmnd);
+        QCOMPARE(p.button->geometry(),
+                 Twips::Rect(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height()));
+        QCOMPARE(p.button->toolTip(), p.tip);
+        QVERIFY(p.button->text().isEmpty());
+        QCOMPARE(p.button->icon().actualSize(QSize(32, 32)), QSize(32, 32));
+    }
+    // The design's captions stand until the table fills them.
+    QCOMPARE(Button(form, 0)->text(), QStringLiteral("User &Button"));
+    QCOMPARE(Button(form, 90)->text(), QStringLiteral("User &Button"));
+    QCOMPARE(Button(form, 91)->text(), QStringLiteral("User Button"));
+}
+
+void TestFrmuser::grid_shows_the_table_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("one full column") << 15;
+    QTest::newRow("into the second column") << 16;
+    QTest::newRow("full") << 100;
+}
+
+void TestFrmuser::grid_shows_the_table()
+{
+    QFETCH(int, count);
+    UserButtonsFixture f(count);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+
+    QCOMPARE(VisibleButtons(form), Range(count));
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(Button(form, i)->text(), UserButtonsFixture::Caption(i));
+        QCOMPARE(Button(form, i)->toolTip(), UserButtonsFixture::Command(i));
+    }
+    // Columns of 15 at 1320-twip steps; the last column ends with button 99 above the command frame.
+    for (int i = 0; i < Module1::MaxButtons; ++i) {
+        const QRect r = frmuser::GridRectTwips(i);
+        QCOMPARE(Button(form, i)->geometry(), Twips::Rect(r.x(), r.y(), r.width(), r.height()));
+    }
+    QCOMPARE(frmuser::GridRectTwips(15), QRect(1320, 240, 1215, 375));
+    QCOMPARE(frmuser::GridRectTwips(99), QRect(7920, 4560, 1215, 375));
+}
+
+void TestFrmuser::first_focus_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty table: the delete button") << 0 << QStringLiteral("cmddel");
+    QTest::newRow("buttons: the first one") << 3 << QStringLiteral("usic(0)");
+}
+
+void TestFrmuser::first_focus()
+{
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    UserButtonsFixture f(count);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QWidget* want =
+        expected == QLatin1String("cmddel") ? static_cast<QWidget*>(form.cmddel) : Button(form, 0);
+    QTRY_COMPARE(QApplication::focusWidget(), want);
+}
+
+void TestFrmuser::tab_order_runs_through_buttons_then_commands()
+{
+    UserButtonsFixture f(3);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTRY_COMPARE(QApplication::focusWidget(), Button(form, 0));
+
+    const QList<QWidget*> expected = {Button(form, 1), Button(form, 2), form.cmddel, form.cmdmodif,
+                                      form.cmdrun,     form.addbutton,  form.cmdrel, Button(form, 0)};
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void TestFrmuser::command_buttons_set_the_mode_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("delete") << QStringList{QStringLiteral("cmddel")} << 2 << QStringLiteral("Delete");
+    QTest::newRow("modify") << QStringList{QStringLiteral("cmdmodif")} << 3 << QStringLiteral("Modify");
+    QTest::newRow("delete then run") << QStringList{QStringLiteral("cmddel"), QStringLiteral("cmdrun")} << 1
+                                     << QStringLiteral("Run");
+    QTest::newRow("modify then delete")
+        << QStringList{QStringLiteral("cmdmodif"), QStringLiteral("cmddel")} << 2 << QStringLiteral("Delete");
+}
+
+void TestFrmuser::command_buttons_set_the_mode()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(int, mode);
+    QFETCH(QString, label);
+    UserButtonsFixture f(2);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    const std::map<QString, QPushButton*> buttons = {{QStringLiteral("cmddel"), form.cmddel},
+                                                     {QStringLiteral("cmdmodif"), form.cmdmodif},
+                                                     {QStringLiteral("cmdrun"), form.cmdrun}};
+    for (const QString& name : clicks)
+        QTest::mouseClick(buttons.at(name), Qt::LeftButton);
+
+    QCOMPARE(int(form.ClickMode), mode);
+    QCOMPARE(form.lblmode->text(), label);
+    QVERIFY(form.lblmode->fontMetrics().horizontalAdvance(label) <= form.lblmode->width());
+    QVERIFY(f.services.settings.writes.empty());
+}
+
+void TestFrmuser::run_button_shows_bars_while_pressed()
+{
+    UserButtonsFixture f;
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTest::mousePress(form.cmdrun, Qt::LeftButton);
+    QCOMPARE(form.cmdrun->icon().actualSize(QSize(32, 32)), QSize(16, 16));
+    QTest::mouseRelease(form.cmdrun, Qt::LeftButton);
+    QCOMPARE(form.cmdrun->icon().actualSize(QSize(32, 32)), QSize(32, 32));
+}
+
+void TestFrmuser::delete_click_removes_and_shifts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+    QTest::newRow("first of five") << 5 << 0;
+    QTest::newRow("middle of five") << 5 << 2;
+    QTest::newRow("last of five") << 5 << 4;
+    QTest::newRow("the only one") << 1 << 0;
+    QTest::newRow("first of a full table") << 100 << 0;
+}
+
+void TestFrmuser::delete_click_removes_and_shifts()
+{
+    QFETCH(int, count);
+    QFETCH(int, index);
+    UserButtonsFixture f(count);
+    QStringList captions = f.TableCaptions();
+    QStringList commands = f.TableCommands();
+    captions.removeAt(index);
+    commands.removeAt(index);
+
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTest::mouseClick(form.cmddel, Qt::LeftButton);
+    QTest::mouseClick(Button(form, index), Qt::LeftButton);
+
+    // The table, with the freed last place emptied.
+    QCOMPARE(int(Module1::ButtonCount), count - 1);
+    QCOMPARE(f.TableCaptions(), captions);
+    QCOMPARE(f.TableCommands(), commands);
+    QVERIFY(Module1::ButtonCaptions[size_t(count - 1)].isEmpty());
+    QVERIFY(Module1::ButtonCommands[size_t(count - 1)].isEmpty());
+
+    // The window: one button fewer, each with its current caption and command.
+    QCOMPARE(VisibleButtons(form), Range(count - 1));
+    for (int i = 0; i < count - 1; ++i) {
+        QCOMPARE(Button(form, i)->text(), captions[i]);
+        QCOMPARE(Button(form, i)->toolTip(), commands[i]);
+    }
+    QCOMPARE(int(form.ClickMode), int(frmuser::RunMode));
+    QCOMPARE(form.lblmode->text(), QStringLiteral("Run"));
+    QVERIFY(f.services.runner.calls.empty());
+
+    // The store: the shorter table, and the old last pair left behind past "ind".
+    QCOMPARE(f.services.settings.Get(QStringLiteral("ind")), QString::number(count - 1));
+    QCOMPARE(f.StoredCaptions(), captions);
+    QCOMPARE(f.StoredCommands(), commands);
+    QCOMPARE(f.services.settings.Get(QString::number(2 * (count - 1))),
+             UserButtonsFixture::Command(count - 1));
+    QCOMPARE(f.services.settings.Get(QString::number(2 * (count - 1) + 1)),
+             UserButtonsFixture::Caption(count - 1));
+}
+
+void TestFrmuser::modes_hold_for_one_click_data()
+{
+    QTest::addColumn<bool>("deleteFirst");
+    QTest::newRow("delete, then a click runs") << true;
+    QTest::newRow("delete cancelled by run deletes nothing") << false;
+}
+
+void TestFrmuser::modes_hold_for_one_click()
+{
+    QFETCH(bool, deleteFirst);
+    UserButtonsFixture f(3);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTest::mouseClick(form.cmddel, Qt::LeftButton);
+    if (deleteFirst)
+        QTest::mouseClick(Button(form, 0), Qt::LeftButton);
+    else
+        QTest::mouseClick(form.cmdrun, Qt::LeftButton);
+    QCOMPARE(int(Module1::ButtonCount), deleteFirst ? 2 : 3);
+    QVERIFY(f.services.runner.calls.empty());
+
+    QTest::mouseClick(Button(form, 0), Qt::LeftButton);
+    QCOMPARE(int(Module1::ButtonCount), deleteFirst ? 2 : 3);
+    QCOMPARE(f.services.runner.calls.size(), size_t(1));
+    QCOMPARE(f.services.runner.calls[0].commandLine, UserButtonsFixture::Command(deleteFirst ? 1 : 0));
+}
+
+void TestFrmuser::run_click_starts_the_command_and_unloads()
+{
+    UserButtonsFixture f(3);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTest::mouseClick(Button(form, 2), Qt::LeftButton);
+
+    QCOMPARE(f.services.runner.calls.size(), size_t(1));
+    QCOMPARE(f.services.runner.calls[0].commandLine, UserButtonsFixture::Command(2));
+    QCOMPARE(f.services.runner.calls[0].windowStyle, WindowStyle::NormalFocus);
+    QVERIFY(!form.IsLoaded());
+    QCOMPARE(Forms::Count(), 0);
+    QCOMPARE(int(Module1::ButtonCount), 3);
+    QVERIFY(f.services.settings.writes.empty());
+    QVERIFY(f.services.messages.shown.empty());
+}
+
+void TestFrmuser::run_click_that_cannot_start_tells_the_user()
+{
+    UserButtonsFixture f(2);
+    f.services.runner.succeed = false;
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTest::mouseClick(Button(form, 1), Qt::LeftButton);
+
+    QCOMPARE(f.services.messages.shown.size(), size_t(1));
+    QVERIFY2(f.services.messages.shown[0].text.contains(UserButtonsFixture::Command(1)),
+             qPrintable(f.services.messages.shown[0].text));
+    QCOMPARE(f.services.messages.shown[0].title, QStringLiteral("Orvane"));
+    // The window stays so the button can be put right; the table is untouched.
+    QVERIFY(form.IsVisible());
+    QCOMPARE(f.TableCommands(),
+             (QStringList{UserButtonsFixture::Command(0), UserButtonsFixture::Command(1)}));
+    QVERIFY(f.services.settings.writes.empty());
+}
+
+void TestFrmuser::modify_click_opens_the_dialog_for_the_button()
+{
+    UserButtonsFixture f(5);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTest::mouseClick(form.cmdmodif, Qt::LeftButton);
+    QTest::mouseClick(Button(form, 3), Qt::LeftButton);
+
+    QCOMPARE(int(Module1::EditIndex), 3);
+    auto& dialog = DefaultForms::Get<frmmod>();
+    QVERIFY(dialog.IsVisible());
+    QCOMPARE(int(dialog.ModifyIndex), 3);
+    QCOMPARE(dialog.txtrun->text(), UserButtonsFixture::Command(3));
+    QCOMPARE(dialog.txtcaption->text(), UserButtonsFixture::Caption(3));
+    // The unchanged table is written at once; the dialog's "&Ok" writes the change.
+    QCOMPARE(f.services.settings.commits, 1);
+    QCOMPARE(f.StoredCaptions(), f.TableCaptions());
+    QCOMPARE(int(form.ClickMode), int(frmuser::RunMode));
+    QCOMPARE(form.lblmode->text(), QStringLiteral("Run"));
+    QVERIFY(form.IsVisible());
+    QVERIFY(f.services.runner.calls.empty());
+}
+
+void TestFrmuser::modify_click_while_dialog_open_keeps_its_button()
+{
+    UserButtonsFixture f(5);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTest::mouseClick(form.cmdmodif, Qt::LeftButton);
+    QTest::mouseClick(Button(form, 1), Qt::LeftButton);
+    auto& dialog = DefaultForms::Get<frmmod>();
+    QTest::keyClicks(dialog.txtcaption, QStringLiteral(" edited"));
+
+    QTest::mouseClick(form.cmdmodif, Qt::LeftButton);
+    QTest::mouseClick(Button(form, 4), Qt::LeftButton);
+
+    QCOMPARE(int(Module1::EditIndex), 4);
+    QCOMPARE(int(dialog.ModifyIndex), 1);
+    QCOMPARE(dialog.txtcaption->text(), UserButtonsFixture::Caption(1) + QStringLiteral(" edited"));
+    QCOMPARE(Forms::Count(), 2);
+}
+
+void TestFrmuser::add_button_opens_dialog_and_reload_shows_the_addition()
+{
+    UserButtonsFixture f(2);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTest::mouseClick(form.addbutton, Qt::LeftButton);
+    auto& dialog = DefaultForms::Get<frmcust>();
+    QVERIFY(dialog.IsVisible());
+    QVERIFY(form.IsVisible());
+
+    QTest::keyClicks(dialog.txtrun, QStringLiteral("gimp"));
+    QTest::keyClicks(dialog.txtcaption, QStringLiteral("Paint"));
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+    // Not told of the addition: shown after "Re Load", with the new command as its tooltip.
+    QCOMPARE(VisibleButtons(form), Range(2));
+    QTest::mouseClick(form.cmdrel, Qt::LeftButton);
+    QCOMPARE(VisibleButtons(form), Range(3));
+    QCOMPARE(Button(form, 2)->text(), QStringLiteral("Paint"));
+    QCOMPARE(Button(form, 2)->toolTip(), QStringLiteral("gimp"));
+}
+
+void TestFrmuser::reopening_does_not_reread_the_table()
+{
+    UserButtonsFixture f(2);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTest::mouseClick(form.cmddel, Qt::LeftButton);
+    Module1::ButtonCaptions[0] = QStringLiteral("changed elsewhere");
+
+    form.Show();
+    QCOMPARE(Forms::Count(), 1);
+    QCOMPARE(Button(form, 0)->text(), UserButtonsFixture::Caption(0));
+    QCOMPARE(int(form.ClickMode), int(frmuser::DeleteMode));
+}
+
+void TestFrmuser::close_box_unloads_and_writes_nothing()
+{
+    UserButtonsFixture f(2);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QTest::mouseClick(form.cmddel, Qt::LeftButton);
+    form.Window()->close();
+    QVERIFY(!form.IsLoaded());
+    QVERIFY(f.services.settings.writes.empty());
+
+    // Loaded anew: in run mode again.
+    form.Show();
+    QCOMPARE(int(form.ClickMode), int(frmuser::RunMode));
+    QCOMPARE(form.lblmode->text(), QStringLiteral("Run"));
+}
+
+QTEST_MAIN(TestFrmuser)
+#include "tst_frmuser.moc"
