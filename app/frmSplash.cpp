@@ -1,0 +1,106 @@
+#include "frmSplash.h"
+
+#include "Twips.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, qreal points, int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    label->setFont(font);
+    label->adjustSize();
+    label->move(Twips::Point(left, top));
+    return label;
+}
+} // namespace
+
+QWidget* frmSplash::CreateWindow()
+{
+    // No title bar and no task bar entry; the raised panel stands for the fixed dialog border.
+    auto* window = new QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    window->setObjectName(QStringLiteral("frmSplash"));
+    window->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    const int border = window->frameWidth();
+    const QSize clientSize = Twips::Size(3825, 1575);
+    window->setFixedSize(clientSize.grownBy(QMargins(border, border, border, border)));
+    auto* client = new QWidget(window);
+    client->setGeometry(QRect(QPoint(border, border), clientSize));
+
+    Frame1 = new QWidget(client);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(Twips::Rect(45, -15, 3780, 1470));
+
+    Picture1 = new QLabel(Frame1);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Picture1->setGeometry(Twips::Rect(120, 480, 765, 705));
+    Picture1->setPixmap(QIcon(QStringLiteral(":/pictures/desk.ico")).pixmap(QSize(32, 32)));
+
+    loading = new QProgressBar(Frame1);
+    loading->setObjectName(QStringLiteral("loading"));
+    loading->setGeometry(Twips::Rect(1080, 1080, 2535, 255));
+    loading->setRange(0, 1000);
+    loading->setValue(0);
+    loading->setTextVisible(false);
+
+    Label6 = MakeLabel(Frame1, "Label6", QStringLiteral("Harlowe"), 18, 960, 0);
+    Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Orvane"), 15.75, 960, 360);
+    Label4 = MakeLabel(Frame1, "Label4", QStringLiteral("Version 3.0"), 12, 1080, 720);
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label7->raise();
+    paintedFill_ = 0;
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->geometry().center() - window->rect().center());
+    return window;
+}
+
+void frmSplash::ForgetControls()
+{
+    Frame1 = nullptr;
+    Picture1 = nullptr;
+    loading = nullptr;
+    Label6 = nullptr;
+    Label7 = nullptr;
+    Label4 = nullptr;
+}
+
+void frmSplash::WaitUntilOnScreen()
+{
+    QWidget* window = Window();
+    if (!window || !window->isVisible())
+        return;
+    // A window system that never shows the window must not hold up start-up for long.
+    const QDeadlineTimer deadline(2000);
+    while (!(window->windowHandle() && window->windowHandle()->isExposed()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    window->repaint();
+}
+
+void frmSplash::PaintProgress()
+{
+    if (!loading)
+        return;
+    const qint64 range = std::max(1, loading->maximum() - loading->minimum());
+    const int fill = int(loading->width() * qint64(loading->value() - loading->minimum()) / range);
+    if (fill == paintedFill_)
+        return;
+    paintedFill_ = fill;
+    loading->repaint();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Form.h"
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+
+// The splash window shown while the program starts: the program's name, version and a progress bar that
+// Module1::Main fills. Nothing in it takes input.
+class frmSplash : public Form {
+    Q_OBJECT
+public:
+    // Once shown, waits until the window system has put the window on screen, so that what is painted from
+    // now on is seen while start-up runs without an event loop. Only events of the window system that are not
+    // user input are handled meanwhile.
+    void WaitUntilOnScreen();
+    // Paints `loading` at once when its filled part has grown by a pixel since it was last painted here, so
+    // the fill is seen growing without an event loop and without a paint for each of its many small steps.
+    void PaintProgress();
+
+    QWidget* Frame1 = nullptr;
+    QLabel* Picture1 = nullptr;
+    QProgressBar* loading = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label4 = nullptr;
+
+protected:
+    QWidget* CreateWindow() override;
+    void ForgetControls() override;
+
+private:
+    int paintedFill_ = 0;
+};

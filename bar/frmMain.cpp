@@ -1,0 +1,234 @@
+#include "frmMain.h"
+
+#include "AppInfo.h"
+#include "CommandRunner.h"
+#include "Module1.h"
+#include "PictureButton.h"
+#include "PinnedWindow.h"
+#include "Twips.h"
+#include "WrapButton.h"
+#include "X11WindowHints.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace Module1 {
+frmMain* MainWindow = nullptr;
+}
+
+namespace {
+// The bar's outer rectangle on the screen, frame included, whatever the window manager's frame is.
+constexpr int BarLeft = 0, BarTop = 0, BarWidth = 765, BarHeight = 8650;
+
+struct PictureControl {
+    PictureButton* frmMain::*control;
+    const char* name;
+    const char* picture;
+    int left, top, width, height;
+    const char* toolTip;
+    void (frmMain::*click)();
+};
+
+// The picture buttons as designed. All but `exit` take the size of their picture; `exit` keeps its box.
+const PictureControl Pictures[] = {
+    {&frmMain::FD, "FD", "fd.gif", 120, 0, 525, 450, "Explore Disk Drive", &frmMain::FD_Click},
+    {&frmMain::HD, "HD", "hd.gif", 120, 480, 510, 255, "Explore Hard Drive", &frmMain::HD_Click},
+    {&frmMain::CD, "CD", "cd.gif", 120, 840, 510, 495, "Explore CD Drive", &frmMain::CD_Click},
+    {&frmMain::Control, "Control", "control.gif", 120, 1440, 525, 450, "Edit Control Panel",
+     &frmMain::Control_Click},
+    {&frmMain::systeminfo, "systeminfo", "systeminfo.gif", 120, 1920, 525, 510, "System Information",
+     &frmMain::Systeminfo_Click},
+    {&frmMain::Dos, "Dos", "dos.gif", 120, 2520, 495, 510, "Drop to Dos", &frmMain::Dos_Click},
+    {&frmMain::lock, "lock", "lock.ico", 120, 3120, 480, 480, "Lock Desktop", &frmMain::lock_Click},
+    {&frmMain::telnet, "telnet", "telnet.gif", 120, 3720, 600, 510, "Telnet", &frmMain::Telnet_Click},
+    {&frmMain::paintbrush, "paintbrush", "paintbrush.gif", 0, 4320, 600, 555, "PaintBrush",
+     &frmMain::paintbrush_Click},
+    {&frmMain::exit, "exit", "exit.gif", 0, 4920, 615, 735, "Exit Desktop", &frmMain::Exit_Click},
+};
+
+struct ButtonControl {
+    QPushButton* frmMain::*control;
+    const char* name;
+    const char* caption;
+    int left, top, width, height;
+    const char* toolTip; // null: none
+    void (frmMain::*click)();
+};
+
+const ButtonControl Buttons[] = {
+    {&frmMain::Command1, "Command1", "&User Icons", 0, 5760, 735, 495, "User Customized Icons",
+     &frmMain::Command1_Click},
+    {&frmMain::Command2, "Command2", "&Custom Icons", 0, 6240, 735, 495, nullptr, &frmMain::Command2_Click},
+    {&frmMain::Command3, "Command3", "Hide Toolbar", 0, 6720, 735, 615, "Hide Orvane",
+     &frmMain::Command3_Click},
+};
+} // namespace
+
+frmMain::frmMain(QObject* parent) : Form(parent) {}
+
+frmMain::~frmMain()
+{
+    if (Module1::MainWindow == this)
+        Module1::MainWindow = nullptr;
+}
+
+QWidget* frmMain::CreateWindow()
+{
+    // A fixed window with a title and a close box only. Not a tool window: that would lose the task bar entry
+    // through which the user brings the bar back after "Hide Toolbar".
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    window->setObjectName(QStringLiteral("frmMain"));
+    window->setWindowTitle(AppInfo::Title);
+    window->setWindowIcon(QIcon(QStringLiteral(":/pictures/desk.ico")));
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    CreateMenu(window);
+    auto* client = new QWidget(window);
+    layout->addWidget(client, 1);
+    CreatePictures(client);
+    CreateButtons(client);
+
+    OfferOnlyCloseAndMinimize(window);
+    return window;
+}
+
+void frmMain::CreateMenu(QWidget* window)
+{
+    // Far too narrow for both commands side by side, the menu bar wraps: one command to a line.
+    const auto addRow = [window](const QString& caption) {
+        auto* row = new QMenuBar(window);
+        row->setNativeMenuBar(false);
+        window->layout()->addWidget(row);
+        return row->addAction(caption);
+    };
+    mnuViewBrowser = addRow(QStringLiteral("&Web"));
+    mnuViewBrowser->setObjectName(QStringLiteral("mnuViewBrowser"));
+    mnuHelpAbout = addRow(QStringLiteral("&About"));
+    mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
+    connect(mnuViewBrowser, &QAction::triggered, this, [this] { mnuViewBrowser_Click(); });
+    connect(mnuHelpAbout, &QAction::triggered, this, [this] { mnuHelpAbout_Click(); });
+}
+
+void frmMain::CreatePictures(QWidget* client)
+{
+    for (const PictureControl& design : Pictures) {
+        auto* picture = new PictureButton(client);
+        picture->setObjectName(QLatin1String(design.name));
+        picture->setGeometry(Twips::Rect(design.left, design.top, design.width, design.height));
+        picture->SetPicture(QStringLiteral(":/pictures/") + QLatin1String(design.picture),
+                            design.control != &frmMain::exit);
+        picture->setToolTip(QLatin1String(design.toolTip));
+        connect(picture, &PictureButton::clicked, this, [this, click = design.click] { (this->*click)(); });
+        this->*design.control = picture;
+    }
+}
+
+void frmMain::CreateButtons(QWidget* client)
+{
+    for (const ButtonControl& design : Buttons) {
+        auto* button = new WrapButton(QLatin1String(design.caption), client);
+        button->setObjectName(QLatin1String(design.name));
+        button->setGeometry(Twips::Rect(design.left, design.top, design.width, design.height));
+        if (design.toolTip)
+            button->setToolTip(QLatin1String(design.toolTip));
+        connect(button, &QPushButton::clicked, this, [this, click = design.click] { (this->*click)(); });
+        this->*design.control = button;
+    }
+}
+
+void frmMain::ForgetControls()
+{
+    for (const PictureControl& design : Pictures)
+        this->*design.control = nullptr;
+    for (const ButtonControl& design : Buttons)
+        this->*design.control = nullptr;
+    mnuViewBrowser = nullptr;
+    mnuHelpAbout = nullptr;
+    place_ = nullptr;
+}
+
+void frmMain::form_load()
+{
+    place_ = new PinnedWindow(Window(), Twips::Rect(BarLeft, BarTop, BarWidth, BarHeight));
+    place_->Apply();
+    Module1::LoadSettings();
+}
+
+void frmMain::Form_Unload()
+{
+    // Newest first, down to the bar at index 0. An unload may take other windows with it, so an index can
+    // fall off the shortened list.
+    const int count = Forms::Count();
+    for (int i = count - 1; i >= 1; --i) {
+        Form* form = Forms::At(i);
+        if (form && form != this)
+            form->Unload();
+    }
+    Module1::SaveButtonTable();
+    Module1::SavePassword();
+}
+
+void frmMain::FD_Click()
+{
+    RunCommandOrTell(QStringLiteral("explorer a:\\"), WindowStyle::NormalFocus);
+}
+
+void frmMain::HD_Click()
+{
+    RunCommandOrTell(QStringLiteral("explorer c:"), WindowStyle::NormalFocus);
+}
+
+void frmMain::CD_Click()
+{
+    RunCommandOrTell(QStringLiteral("explorer d:\\"), WindowStyle::NormalFocus);
+}
+
+void frmMain::Control_Click()
+{
+    RunCommandOrTell(QStringLiteral("control"), WindowStyle::NormalFocus);
+}
+
+void frmMain::Dos_Click()
+{
+    RunCommandOrTell(QStringLiteral("command.com"), WindowStyle::MaximizedFocus);
+}
+
+void frmMain::Telnet_Click()
+{
+    RunCommandOrTell(QStringLiteral("telnet"), WindowStyle::NormalFocus);
+}
+
+void frmMain::paintbrush_Click()
+{
+    RunCommandOrTell(QStringLiteral("pbrush"), WindowStyle::NormalFocus);
+}
+
+// Opens windows that are built elsewhere; each is filled in as its window joins the program.
+void frmMain::Systeminfo_Click() {}
+
+void frmMain::lock_Click() {}
+
+void frmMain::Command1_Click() {}
+
+void frmMain::Command2_Click() {}
+
+void frmMain::mnuViewBrowser_Click() {}
+
+void frmMain::mnuHelpAbout_Click() {}
+
+void frmMain::Command3_Click()
+{
+    if (Window())
+        Window()->showMinimized();
+}
+
+void frmMain::Exit_Click()
+{
+    Unload();
+}

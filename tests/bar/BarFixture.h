@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Fakes.h"
+#include "Form.h"
+#include "Module1.h"
+#include "frmMain.h"
+
+#include <QCoreApplication>
+
+// One test's world: recording services, fresh default windows and shared state, passwords hashed cheaply.
+// Every window still open at the end is unloaded, and the bar made by start-up is deleted.
+struct BarFixture {
+    BarFixture()
+    {
+        Module1::Reset();
+        Module1::HashIterations = 1000;
+    }
+    ~BarFixture()
+    {
+        while (Forms::Count() > 0)
+            Forms::At(Forms::Count() - 1)->Unload();
+        delete Module1::MainWindow;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Module1::HashIterations = savedIterations;
+        Module1::Reset();
+    }
+
+    // The table of `count` user buttons named after their index.
+    static void FillTable(int count)
+    {
+        Module1::ButtonCount = qint16(count);
+        for (int i = 0; i < count; ++i) {
+            Module1::ButtonCaptions[i] = QStringLiteral("caption %1").arg(i);
+            Module1::ButtonCommands[i] = QStringLiteral("command %1").arg(i);
+        }
+    }
+
+    const int savedIterations = Module1::HashIterations;
+    FakeServices services;
+    DefaultForms forms;
+};

@@ -1,0 +1,181 @@
+#include "BarFixture.h"
+#include "Startup.h"
+#include "Twips.h"
+#include "frmSplash.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Watches every widget while start-up runs: when the splash and the bar appear and disappear, what the
+// splash's progress bar shows each time it is painted, and what the shared state holds when the bar appears.
+class StartupWatch : public QObject {
+public:
+    StartupWatch() { qApp->installEventFilter(this); }
+    ~StartupWatch() override { qApp->removeEventFilter(this); }
+
+    QStringList steps;
+    std::vector<int> paintedValues;
+    int buttonsWhenBarShown = -1;
+    bool passwordWhenBarShown = false;
+    int formsWhenBarShown = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QString name = watched->objectName();
+        if (event->type() == QEvent::Paint && name == u"loading"_s) {
+            paintedValues.push_back(static_cast<QProgressBar*>(watched)->value());
+        } else if (event->type() == QEvent::Show && name == u"frmSplash"_s) {
+            steps << u"splash shown at %1"_s.arg(Splash()->loading->value());
+        } else if (event->type() == QEvent::Hide && name == u"frmSplash"_s) {
+            steps << u"splash hidden at %1"_s.arg(Splash()->loading ? Splash()->loading->value() : -1);
+        } else if (event->type() == QEvent::Show && name == u"frmMain"_s) {
+            steps << u"bar shown"_s;
+            buttonsWhenBarShown = Module1::ButtonCount;
+            passwordWhenBarShown = Module1::PasswordMatches(u"secret"_s);
+            formsWhenBarShown = Forms::Count();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static frmSplash* Splash() { return DefaultForms::Find<frmSplash>(); }
+};
+
+QLabel* Label(const frmSplash& splash, const char* name)
+{
+    return splash.Frame1->findChild<QLabel*>(QLatin1String(name));
+}
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { world_.emplace(); }
+    void cleanup() { world_.reset(); }
+
+    void splashFillsBeforeTheLoadedBarShows();
+    void emptyStoreStartsWithNoButtons();
+    void splashAsDesigned();
+    void splashLabels_data();
+    void splashLabels();
+
+private:
+    std::optional<BarFixture> world_;
+};
+
+void TestStartup::splashFillsBeforeTheLoadedBarShows()
+{
+    auto& store = world_->services.settings;
+    store.Put(u"ind"_s, u"2"_s);
+    store.Put(u"0"_s, u"xterm"_s);
+    store.Put(u"1"_s, u"Terminal"_s);
+    store.Put(u"2"_s, u"xclock"_s);
+    store.Put(u"3"_s, u"Clock"_s);
+    StartupWatch watch;
+
+    Module1::Main();
+
+    QCOMPARE(watch.steps, (QStringList{u"splash shown at 0"_s, u"splash hidden at 1000"_s, u"bar shown"_s}));
+    QCOMPARE(watch.buttonsWhenBarShown, 2);
+    QVERIFY(watch.passwordWhenBarShown);
+    QCOMPARE(watch.formsWhenBarShown, 1);
+    QCOMPARE(Module1::ButtonCaptions[1], u"Clock"_s);
+    QCOMPARE(Forms::At(0), Module1::MainWindow);
+    QVERIFY(Module1::MainWindow->IsVisible());
+    QVERIFY(!DefaultForms::Find<frmSplash>()->IsLoaded());
+
+    // Seen filling on screen, and full before it goes; painted as the fill grows, not at each of the 1000
+    // steps.
+    QVERIFY(!watch.paintedValues.empty());
+    QCOMPARE(watch.paintedValues.back(), 1000);
+    QVERIFY2(std::is_sorted(watch.paintedValues.begin(), watch.paintedValues.end()),
+             "the fill never shrinks");
+    QVERIFY2(watch.paintedValues.size() >= 80 && watch.paintedValues.size() <= 300,
+             qPrintable(u"%1 paints"_s.arg(watch.paintedValues.size())));
+}
+
+void TestStartup::emptyStoreStartsWithNoButtons()
+{
+    BarFixture::FillTable(5);
+    Module1::Main();
+
+    QCOMPARE(Module1::ButtonCount, qint16(0));
+    QVERIFY(Module1::PasswordMatches(u"secret"_s));
+    QVERIFY(Module1::MainWindow && Module1::MainWindow->IsVisible());
+    QCOMPARE(Forms::Count(), 1);
+    QVERIFY(world_->services.messages.shown.empty());
+    // Nothing is written until something changes or the bar closes.
+    QVERIFY(world_->services.settings.writes.empty());
+}
+
+void TestStartup::splashAsDesigned()
+{
+    frmSplash& splash = DefaultForms::Get<frmSplash>();
+    splash.Show();
+    QWidget* window = splash.Window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // No title bar and no task bar entry.
+    QCOMPARE(window->windowType(), Qt::SplashScreen);
+    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(window->contentsRect().size(), Twips::Size(3825, 1575));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    const QRect screen = window->screen()->geometry();
+    QVERIFY(qAbs(window->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(window->frameGeometry().center().y() - screen.center().y()) <= 1);
+
+    QCOMPARE(splash.Frame1->geometry(), Twips::Rect(45, -15, 3780, 1470));
+    QCOMPARE(splash.Picture1->geometry(), Twips::Rect(120, 480, 765, 705));
+    QCOMPARE(splash.Picture1->frameShadow(), QFrame::Sunken);
+    QCOMPARE(splash.Picture1->pixmap().size(), QSize(32, 32));
+    QCOMPARE(splash.loading->geometry(), Twips::Rect(1080, 1080, 2535, 255));
+    QCOMPARE(splash.loading->minimum(), 0);
+    QCOMPARE(splash.loading->maximum(), 1000);
+    QCOMPARE(splash.loading->value(), 0);
+    // Label7 lies above Label6 where they overlap.
+    const QObjectList stack = splash.Frame1->children();
+    QVERIFY(stack.indexOf(splash.Label7) > stack.indexOf(splash.Label6));
+}
+
+void TestStartup::splashLabels_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<QPoint>("twips");
+    QTest::newRow("Label6") << u"Label6"_s << u"Harlowe"_s << 18.0 << QPoint(960, 0);
+    QTest::newRow("Label7") << u"Label7"_s << u"Orvane"_s << 15.75 << QPoint(960, 360);
+    QTest::newRow("Label4") << u"Label4"_s << u"Version 3.0"_s << 12.0 << QPoint(1080, 720);
+}
+
+void TestStartup::splashLabels()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(qreal, points);
+    QFETCH(QPoint, twips);
+
+    frmSplash& splash = DefaultForms::Get<frmSplash>();
+    splash.Load();
+    const QLabel* box = Label(splash, label.toLatin1().constData());
+    QVERIFY(box);
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->font().family(), u"Arial"_s);
+    QCOMPARE(box->font().pointSizeF(), points);
+    QVERIFY(box->font().bold());
+    QCOMPARE(box->pos(), Twips::Point(twips.x(), twips.y()));
+    // Sized to its text.
+    QCOMPARE(box->size(), box->sizeHint());
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

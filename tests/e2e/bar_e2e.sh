@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The real program on an X server of its own, driven by real input: the bar comes up at the top-left at its
+# outer size with a task bar entry and cannot be moved away; a fixed button starts the program that the
+# installation's program table gives for it; the exit picture and the close box each end the program and leave
+# the button table and the hashed password in the store.
+# Usage: bar_e2e.sh ORVANE WM_CLOSE
+set -euo pipefail
+program=$1
+wm_close=$2
+
+work=$(mktemp -d)
+xvfb_pid=
+orvane_pid=
+cleanup() {
+    if [ -n "$orvane_pid" ]; then kill "$orvane_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/orvane.log" ]; then sed 's/^/orvane: /' "$work/orvane.log" >&2; fi
+    exit 1
+}
+
+# Runs the command after the number of seconds until it succeeds; fails once they have passed.
+wait_for() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Xvfb picks a free display number itself and writes it once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+# A copy of the program beside an installation file whose program table maps every fixed command line to a
+# stand-in that writes down which one it was started for.
+mkdir -p "$work/bin" "$work/config"
+cp "$program" "$work/bin/orvane"
+printf '#!/bin/sh\necho "$1" >>"%s/started"\n' "$work" >"$work/bin/stand-in"
+chmod +x "$work/bin/stand-in"
+sed "s|@STAND_IN@|$work/bin/stand-in|" >"$work/bin/orvane-installation.ini" <<'EOF'
+[Installation]
+InitialPassword=e2e-secret
+[Programs]
+size=7
+1\command="explorer a:\\"
+1\candidates="@STAND_IN@ FD"
+2\command="explorer c:"
+2\candidates="@STAND_IN@ HD"
+3\command="explorer d:\\"
+3\candidates="@STAND_IN@ CD"
+4\command=control
+4\candidates="@STAND_IN@ Control"
+5\command=command.com
+5\candidates="@STAND_IN@ Dos"
+6\command=telnet
+6\candidates="@STAND_IN@ telnet"
+7\command=pbrush
+7\candidates="@STAND_IN@ paintbrush"
+EOF
+store="$work/config/Orvane/Orvane.ini"
+
+wid=
+find_bar() {
+    wid=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1)
+    [ -n "$wid" ]
+}
+start_bar() {
+    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
+    orvane_pid=$!
+    wait_for 30 find_bar || fail "no window named Orvane appeared"
+}
+# Outer rectangle: with no window manager on this display the window has no frame.
+geometry() {
+    xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+                               /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x "," y " " w "x" h}'
+}
+at_corner() { [ "$(geometry)" = "0,0 51x577" ]; }
+ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
+expect_ended() {
+    wait_for 20 ended || fail "$1 did not end the program"
+    local status=0
+    wait "$orvane_pid" || status=$?
+    orvane_pid=
+    [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
+}
+stored() { sed -n "s/^$1=//p" "$store"; }
+expect_store() {
+    [ -f "$store" ] || fail "no settings file after $1"
+    [ "$(stored ind)" = 0 ] || fail "after $1 \"ind\" is '$(stored ind)', expected 0"
+    stored pass | grep -Eqx 'pbkdf2-sha256\$[0-9]+\$[0-9a-f]{32}\$[0-9a-f]{64}' ||
+        fail "after $1 \"pass\" is not hashed: '$(stored pass)'"
+}
+# The client area below the two menu lines. Their height depends on the font, so the clicks aim at the middle
+# of tall targets: Dos spans 34 pixels, exit 49; the stand-in's record says which button a click really hit.
+menu=36
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+
+echo "First run: place, task bar entry, no moving, a program button, the exit picture"
+start_bar
+wait_for 10 at_corner || fail "the bar is at $(geometry), expected 0,0 51x577"
+xprop -id "$wid" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_NORMAL' ||
+    fail "not a normal window: $(xprop -id "$wid" _NET_WM_WINDOW_TYPE)"
+if xprop -id "$wid" _NET_WM_STATE | grep -q SKIP_TASKBAR; then fail "the bar asks to have no task bar entry"; fi
+functions=$(xprop -id "$wid" _MOTIF_WM_HINTS | sed -n 's/.*= *[^,]*, *\([^,]*\),.*/\1/p')
+[ -n "$functions" ] && (((functions & 0x4) == 0 && (functions & 0x2) == 0 && (functions & 0x8) != 0)) ||
+    fail "the window manager is not told to offer minimizing but no moving or resizing: '$functions'"
+xdotool windowmove "$wid" 300 200
+wait_for 10 at_corner || fail "moved away, the bar stayed at $(geometry)"
+
+click 24 $((menu + 185))
+wait_for 10 test -s "$work/started" || fail "clicking Dos started nothing"
+[ "$(cat "$work/started")" = Dos ] || fail "the click meant for Dos started: $(cat "$work/started")"
+
+click 20 $((menu + 352))
+expect_ended "the exit picture"
+expect_store "the exit picture"
+first_pass=$(stored pass)
+
+echo "Second run: the close box"
+start_bar
+wait_for 10 at_corner || fail "the bar is at $(geometry), expected 0,0 51x577"
+"$wm_close" "$wid"
+expect_ended "the close box"
+expect_store "the close box"
+[ "$(stored pass)" = "$first_pass" ] || fail "the stored password changed without being changed"
+if xdotool search --name '^Orvane$' >/dev/null 2>&1; then fail "a window of the program is left"; fi
