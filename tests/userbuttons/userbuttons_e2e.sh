@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The real program on an X server of its own, driven by real input: a stored user button is run from "User
+# ToolBar", a button added through "&Custom Icons" is stored and run, a delete is stored, and the next start
+# reads the table back.
+# Usage: userbuttons_e2e.sh ORVANE
+set -euo pipefail
+program=$1
+
+work=$(mktemp -d)
+xvfb_pid=
+orvane_pid=
+cleanup() {
+    if [ -n "$orvane_pid" ]; then kill "$orvane_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/orvane.log" ]; then sed 's/^/orvane: /' "$work/orvane.log" >&2; fi
+    exit 1
+}
+
+wait_for() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+mkdir -p "$work/bin" "$work/config/Orvane"
+cp "$program" "$work/bin/orvane"
+printf '[Installation]\nInitialPassword=e2e-secret\n' >"$work/bin/orvane-installation.ini"
+store="$work/config/Orvane/Orvane.ini"
+printf '[Settings]\nind=1\n0=touch %s/stored-ran\n1=Stored\n' "$work" >"$store"
+
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+shown() { [ -n "$(window_named "$1")" ]; }
+gone() { [ -z "$(window_named "$1")" ]; }
+# Clicks at a point of a window's client area, in pixels.
+click() {
+    local wid
+    wid=$(window_named "$1")
+    [ -n "$wid" ] || fail "no window \"$1\" to click in"
+    xdotool mousemove --window "$wid" "$2" "$3" click 1
+}
+stored() { sed -n "s/^$1=//p" "$store"; }
+ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
+
+start_bar() {
+    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
+    orvane_pid=$!
+    wait_for 30 shown Orvane || fail "the bar did not appear"
+}
+stop_bar() {
+    click Orvane 20 $((menu + 352)) # the exit picture
+    wait_for 20 ended || fail "the exit picture did not end the program"
+    wait "$orvane_pid" || fail "the program ended with a failure status"
+    orvane_pid=
+}
+# The bar's buttons lie below its two menu lines, whose height depends on the font: aim at their middles.
+menu=36
+open_user_toolbar() {
+    click Orvane 24 $((menu + 384 + 16))
+    wait_for 10 shown "User ToolBar" || fail "\"&User Icons\" opened no \"User ToolBar\""
+}
+# User button i of the first column, and the delete button of the command frame.
+click_user_button() { click "User ToolBar" 40 $((16 + 32 * $1 + 12)); }
+click_delete_mode() { click "User ToolBar" $((528 + 8 + 16)) $((328 + 56 + 16)); }
+
+echo "A stored button runs from the user button window, which then closes"
+start_bar
+open_user_toolbar
+click_user_button 0
+wait_for 10 test -e "$work/stored-ran" || fail "the stored button's command did not run"
+wait_for 10 gone "User ToolBar" || fail "the user button window stayed open after a run click"
+
+echo "A button added through \"&Custom Icons\" is stored and runs"
+click Orvane 24 $((menu + 416 + 16))
+wait_for 10 shown "Customize desktop" || fail "\"&Custom Icons\" opened no \"Customize desktop\""
+click "Customize desktop" 60 33 # txtrun
+xdotool type --delay 20 "touch $work/added-ran"
+click "Customize desktop" 60 73 # txtcaption
+xdotool type --delay 20 "Added"
+click "Customize desktop" 196 76 # btnok
+wait_for 10 gone "Customize desktop" || fail "\"&Ok\" did not close the add dialog"
+[ "$(stored ind)" = 2 ] || fail "after adding, \"ind\" is '$(stored ind)'"
+[ "$(stored 2)" = "touch $work/added-ran" ] || fail "the added command is stored as '$(stored 2)'"
+[ "$(stored 3)" = Added ] || fail "the added caption is stored as '$(stored 3)'"
+open_user_toolbar
+click_user_button 1
+wait_for 10 test -e "$work/added-ran" || fail "the added button's command did not run"
+
+echo "A delete is stored and the next start reads the table back"
+open_user_toolbar
+click_delete_mode
+click_user_button 0
+wait_for 10 test "$(stored ind)" = 1 || fail "after the delete, \"ind\" is '$(stored ind)'"
+[ "$(stored 0)" = "touch $work/added-ran" ] || fail "after the delete, button 0 is '$(stored 0)'"
+stop_bar
+[ "$(stored ind)" = 1 ] || fail "closing the bar left \"ind\" at '$(stored ind)'"
+
+rm -f "$work/added-ran"
+start_bar
+open_user_toolbar
+click_user_button 0
+wait_for 10 test -e "$work/added-ran" || fail "after a new start, the remaining button did not run"
+stop_bar
+echo "1 passed, 0 failed"
