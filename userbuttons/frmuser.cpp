@@ -62,12 +62,10 @@ QWidget* frmuser::CreateWindow()
     }
     CreateCommandFrame(window);
 
-    QWidget* previous = usic.back();
     for (int i = 0; i + 1 < Module1::MaxButtons; ++i)
         QWidget::setTabOrder(usic[size_t(i)], usic[size_t(i) + 1]);
-    for (QWidget* next :
-         {static_cast<QWidget*>(cmddel), static_cast<QWidget*>(cmdmodif), static_cast<QWidget*>(cmdrun),
-          static_cast<QWidget*>(addbutton), static_cast<QWidget*>(cmdrel)}) {
+    QWidget* previous = usic.back();
+    for (QWidget* next : std::initializer_list<QWidget*>{cmddel, cmdmodif, cmdrun, addbutton, cmdrel}) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     }
