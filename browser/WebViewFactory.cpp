@@ -1,0 +1,103 @@
+#include "WebViewFactory.h"
+
+#include "InstallationSettings.h"
+#include "Services.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+
+QString ModuleWebViewFactory::ModuleFileName()
+{
+    return QStringLiteral(ORVANE_WEBENGINE_MODULE);
+}
+
+QStringList ModuleWebViewFactory::DefaultPaths()
+{
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    return {programDir.filePath(ModuleFileName()),
+            QDir::cleanPath(programDir.filePath(QStringLiteral("../lib/orvane/") + ModuleFileName()))};
+}
+
+ModuleWebViewFactory::ModuleWebViewFactory(QStringList paths) : paths_(std::move(paths)) {}
+
+WebView* ModuleWebViewFactory::Create(QWidget* parent, QString* error)
+{
+    WebViewPlugin* plugin = LoadPlugin(error);
+    if (!plugin)
+        return nullptr;
+    WebView* view = plugin->CreateWebView(parent, InstalledWebViewPages());
+    if (!view && error)
+        *error = QStringLiteral("Qt WebEngine could not make a web view.");
+    return view;
+}
+
+WebViewPlugin* ModuleWebViewFactory::LoadPlugin(QString* error)
+{
+    if (plugin_)
+        return plugin_;
+    if (paths_.isEmpty())
+        paths_ = DefaultPaths();
+    QString path;
+    for (const QString& candidate : std::as_const(paths_)) {
+        if (QFileInfo(candidate).isFile()) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The module %1 is missing; it was looked for as %2.")
+                         .arg(ModuleFileName(), paths_.join(QStringLiteral(" and ")));
+        return nullptr;
+    }
+    // The loader may go: the module stays loaded, and with it the plugin object, until the program ends.
+    QPluginLoader loader(path);
+    QObject* root = loader.instance();
+    if (!root) {
+        if (error)
+            *error = loader.errorString();
+        return nullptr;
+    }
+    plugin_ = qobject_cast<WebViewPlugin*>(root);
+    if (!plugin_ && error)
+        *error = QStringLiteral("%1 is not this program's web engine module.").arg(path);
+    return plugin_;
+}
+
+WebViewPages InstalledWebViewPages()
+{
+    const QString blank = QStringLiteral("about:blank");
+    const InstallationSettings& installation = Services::Installation();
+    WebViewPages pages{installation.Value(QStringLiteral("Browser/HomePage")).value_or(QString()),
+                       installation.Value(QStringLiteral("Browser/SearchPage")).value_or(QString())};
+    if (pages.home.isEmpty())
+        pages.home = blank;
+    if (pages.search.isEmpty())
+        pages.search = blank;
+    return pages;
+}
+
+namespace {
+WebViewFactory* installed = nullptr;
+} // namespace
+
+WebViewFactory& WebViews::Factory()
+{
+    if (installed)
+        return *installed;
+    // Holds no Qt object of its own, so it may outlive the application.
+    static ModuleWebViewFactory module;
+    return module;
+}
+
+ScopedWebViewFactory::ScopedWebViewFactory(WebViewFactory& factory) : previous_(installed)
+{
+    installed = &factory;
+}
+
+ScopedWebViewFactory::~ScopedWebViewFactory()
+{
+    installed = previous_;
+}

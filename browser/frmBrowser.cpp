@@ -1,0 +1,343 @@
+#include "frmBrowser.h"
+
+#include "MessageService.h"
+#include "Twips.h"
+#include "WebView.h"
+#include "WebViewFactory.h"
+
+#include <QAction>
+#include <QBitmap>
+#include <QComboBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+const QString Caption = QStringLiteral("Browse the Web");
+const QString WorkingCaption = QStringLiteral("Working...");
+
+// The window, in twips: client area and its top-left corner on the screen (every window opens there).
+constexpr int FormLeft = 2175;
+constexpr int FormTop = 1950;
+constexpr int ClientWidth = 5235;
+constexpr int ClientHeight = 5145;
+
+constexpr int ToolBarHeight = 540;
+constexpr int AddressAreaTop = 540;
+constexpr int AddressAreaHeight = 675;
+constexpr QRect LabelTwips{45, 60, 3075, 255};
+constexpr QRect AddressBoxTwips{45, 300, 3795, 315};
+// Where the load moves the address box: this left, and this far under the label.
+constexpr int AddressBoxLeft = 50;
+constexpr int AddressBoxGap = 15;
+constexpr QRect WebViewTwips{0, 1320, 5175, 3855};
+// What the resize rule leaves free right of the address box and the view, and under the view.
+constexpr int ResizeMargin = 100;
+constexpr int TimerInterval = 5;
+
+// Toolbar buttons are sized in hundredths of a millimetre, 2540 to the inch.
+constexpr int HimetricToTwips(int himetric)
+{
+    return (himetric * 1440 + 1270) / 2540;
+}
+constexpr int ButtonWidthHimetric = 820;
+constexpr int ButtonHeightHimetric = 794;
+constexpr int PictureSize = 24;
+const QColor MaskColor(192, 192, 192);
+
+struct ToolButton {
+    QString key; // also the tooltip
+    QString picture;
+};
+const std::array<ToolButton, 6> ToolButtons{{
+    {QStringLiteral("Back"), QStringLiteral(":/pictures/back.bmp")},
+    {QStringLiteral("Forward"), QStringLiteral(":/pictures/forward.bmp")},
+    {QStringLiteral("Stop"), QStringLiteral(":/pictures/stop.bmp")},
+    {QStringLiteral("Refresh"), QStringLiteral(":/pictures/refresh.bmp")},
+    {QStringLiteral("Home"), QStringLiteral(":/pictures/home.bmp")},
+    {QStringLiteral("Search"), QStringLiteral(":/pictures/search.bmp")},
+}};
+
+// Sizable, with minimize and maximize boxes, and off the task bar: a tool window is the kind that task bars
+// leave out on both X11 and Windows.
+constexpr Qt::WindowFlags WindowFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                        Qt::WindowCloseButtonHint;
+
+QRect Rect(const QRect& twips)
+{
+    return Twips::Rect(twips.x(), twips.y(), twips.width(), twips.height());
+}
+} // namespace
+
+frmBrowser* frmBrowser::OpenNew(const QString& address)
+{
+    auto* browser = new frmBrowser;
+    browser->SetDeleteOnUnload(true);
+    browser->StartingAddress = address;
+    browser->Show();
+    // A window that could not be made has unloaded itself and is on its way out.
+    return browser->IsLoaded() ? browser : nullptr;
+}
+
+QWidget* frmBrowser::CreateWindow()
+{
+    auto* window = new QWidget(nullptr, WindowFlags);
+    window->setWindowTitle(Caption);
+    window->setWindowIcon(QIcon(QStringLiteral(":/pictures/desk.ico")));
+    window->resize(Twips::Size(ClientWidth, ClientHeight));
+    window->move(Twips::Point(FormLeft, FormTop));
+
+    CreateToolBar(window);
+    CreateAddressArea(window);
+
+    viewError_.clear();
+    brwWebBrowser = WebViews::Factory().Create(window, &viewError_);
+    if (brwWebBrowser) {
+        QWidget* view = brwWebBrowser->Widget();
+        view->setGeometry(Rect(WebViewTwips));
+        // The view may outlive this form by a moment while the window is being deleted.
+        const QPointer<frmBrowser> self(this);
+        brwWebBrowser->SetEvents({[self](const QString& URL) {
+                                      if (self)
+                                          self->brwWebBrowser_NavigateComplete(URL);
+                                  },
+                                  [self] {
+                                      if (self)
+                                          self->brwWebBrowser_DownloadComplete();
+                                  }});
+        // First in the tab order, so it has the focus when the window opens; the address box comes next.
+        QWidget::setTabOrder(view, cboAddress);
+        view->setFocus();
+    }
+
+    timTimer = new QTimer(window);
+    timTimer->setInterval(TimerInterval);
+    connect(timTimer, &QTimer::timeout, this, [this] { timTimer_Timer(); });
+    return window;
+}
+
+void frmBrowser::CreateToolBar(QWidget* window)
+{
+    tbToolBar = new QToolBar(window);
+    tbToolBar->setGeometry(Twips::Rect(0, 0, ClientWidth, ToolBarHeight));
+    tbToolBar->setMovable(false);
+    tbToolBar->setFloatable(false);
+    tbToolBar->setIconSize(QSize(PictureSize, PictureSize));
+    tbToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    imlIcons.clear();
+    for (const ToolButton& button : ToolButtons) {
+        const QPixmap picture = ListPicture(QPixmap(button.picture));
+        imlIcons.append(picture);
+
+        QAction* action = tbToolBar->addAction(QIcon(picture), QString());
+        action->setData(button.key);
+        action->setToolTip(button.key);
+        // Without its picture a button would be an empty square; show its key instead.
+        if (picture.isNull())
+            action->setText(button.key);
+        if (auto* widget = qobject_cast<QToolButton*>(tbToolBar->widgetForAction(action))) {
+            widget->setFixedSize(
+                Twips::Size(HimetricToTwips(ButtonWidthHimetric), HimetricToTwips(ButtonHeightHimetric)));
+            if (picture.isNull())
+                widget->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+    }
+    connect(tbToolBar, &QToolBar::actionTriggered, this,
+            [this](QAction* Button) { tbToolBar_ButtonClick(Button); });
+}
+
+QPixmap frmBrowser::ListPicture(QPixmap picture)
+{
+    if (!picture.isNull())
+        picture.setMask(picture.createMaskFromColor(MaskColor, Qt::MaskInColor));
+    return picture;
+}
+
+void frmBrowser::CreateAddressArea(QWidget* window)
+{
+    picAddress = new QWidget(window);
+    picAddress->setGeometry(Twips::Rect(0, AddressAreaTop, ClientWidth, AddressAreaHeight));
+
+    lblAddress = new QLabel(QStringLiteral("&Address:"), picAddress);
+    lblAddress->setGeometry(Rect(LabelTwips));
+
+    cboAddress = new QComboBox(picAddress);
+    cboAddress->setEditable(true);
+    cboAddress->setInsertPolicy(QComboBox::NoInsert);
+    // Addresses are taken exactly as typed: no completion from the list.
+    cboAddress->setCompleter(nullptr);
+    // Qt would pick a list entry that equals the typed text when typing ends (Enter or leaving the box) and
+    // report it as chosen; here only a pick from the list or Enter navigates.
+    disconnect(cboAddress->lineEdit(), &QLineEdit::editingFinished, cboAddress, nullptr);
+    cboAddress->setGeometry(Rect(AddressBoxTwips));
+    cboAddress->setEditText(QStringLiteral("Loading"));
+    lblAddress->setBuddy(cboAddress);
+    connect(cboAddress, &QComboBox::activated, this, [this] { cboAddress_Click(); });
+    cboAddress->lineEdit()->installEventFilter(this);
+}
+
+void frmBrowser::ForgetControls()
+{
+    // The widgets go with the window; nothing of them is touched here, as they may already be gone.
+    tbToolBar = nullptr;
+    picAddress = nullptr;
+    lblAddress = nullptr;
+    cboAddress = nullptr;
+    brwWebBrowser = nullptr;
+    timTimer = nullptr;
+    imlIcons.clear();
+    SuppressNavigate = false;
+}
+
+void frmBrowser::form_load()
+{
+    if (!brwWebBrowser) {
+        ShowMessage(QStringLiteral("The web browser cannot be opened, because its web engine could not be "
+                                   "loaded.\n\n") +
+                    viewError_);
+        Unload();
+        return;
+    }
+    Show();
+    tbToolBar->repaint();
+    Form_Resize();
+    cboAddress->move(Twips::Point(AddressBoxLeft,
+                                  Twips::FromPixels(lblAddress->y() + lblAddress->height()) + AddressBoxGap));
+    if (StartingAddress.isEmpty())
+        return;
+    cboAddress->setEditText(StartingAddress);
+    cboAddress->addItem(cboAddress->currentText());
+    timTimer->start();
+    brwWebBrowser->Navigate(StartingAddress);
+}
+
+bool frmBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Window() && event->type() == QEvent::Resize) {
+        // The toolbar and the address area are aligned to the top: they span the client width.
+        const int width = Window()->width();
+        tbToolBar->resize(width, tbToolBar->height());
+        picAddress->resize(width, picAddress->height());
+        Form_Resize();
+    } else if (cboAddress && watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            cboAddress_KeyPress(13);
+        else if (!key->text().isEmpty())
+            cboAddress_KeyPress(key->text().at(0).unicode());
+        // The key goes on to the box unchanged.
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void frmBrowser::Form_Resize()
+{
+    if (!Window() || !cboAddress)
+        return;
+    const int scaleWidth = Twips::FromPixels(Window()->width());
+    const int scaleHeight = Twips::FromPixels(Window()->height());
+    // In a window too small for the rule a size would fall below zero; it becomes zero instead.
+    const int width = std::max(0, scaleWidth - ResizeMargin);
+    cboAddress->resize(Twips::ToPixels(width), cboAddress->height());
+    if (!brwWebBrowser)
+        return;
+    const int addressBottom = Twips::FromPixels(picAddress->y() + picAddress->height());
+    const int height = std::max(0, scaleHeight - addressBottom - ResizeMargin);
+    brwWebBrowser->Widget()->resize(Twips::ToPixels(width), Twips::ToPixels(height));
+}
+
+void frmBrowser::brwWebBrowser_NavigateComplete(const QString& URL)
+{
+    Q_UNUSED(URL); // the view's own address is what counts
+    if (!brwWebBrowser)
+        return;
+    SetCaption(brwWebBrowser->LocationName());
+    const QString location = brwWebBrowser->LocationURL();
+    const int found = cboAddress->findText(location, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    SuppressNavigate = true;
+    if (found >= 0)
+        cboAddress->removeItem(found);
+    cboAddress->insertItem(0, location);
+    SelectEntry(0);
+    SuppressNavigate = false;
+}
+
+void frmBrowser::brwWebBrowser_DownloadComplete()
+{
+    if (brwWebBrowser)
+        SetCaption(brwWebBrowser->LocationName());
+}
+
+void frmBrowser::cboAddress_Click()
+{
+    if (SuppressNavigate || !brwWebBrowser)
+        return;
+    timTimer->start();
+    brwWebBrowser->Navigate(cboAddress->currentText());
+}
+
+void frmBrowser::cboAddress_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 13)
+        cboAddress_Click();
+}
+
+void frmBrowser::timTimer_Timer()
+{
+    if (!brwWebBrowser)
+        return;
+    if (brwWebBrowser->Busy()) {
+        SetCaption(WorkingCaption);
+    } else {
+        timTimer->stop();
+        SetCaption(brwWebBrowser->LocationName());
+    }
+}
+
+void frmBrowser::tbToolBar_ButtonClick(QAction* Button)
+{
+    if (!brwWebBrowser || !Button)
+        return;
+    timTimer->start();
+    const QString key = Button->data().toString();
+    if (key == QLatin1String("Back")) {
+        brwWebBrowser->GoBack();
+    } else if (key == QLatin1String("Forward")) {
+        brwWebBrowser->GoForward();
+    } else if (key == QLatin1String("Refresh")) {
+        brwWebBrowser->Refresh();
+    } else if (key == QLatin1String("Home")) {
+        // The view's own home page, not the address the Web menu opens.
+        brwWebBrowser->GoHome();
+    } else if (key == QLatin1String("Search")) {
+        brwWebBrowser->GoSearch();
+    } else if (key == QLatin1String("Stop")) {
+        timTimer->stop();
+        brwWebBrowser->Stop();
+        SetCaption(brwWebBrowser->LocationName());
+    }
+}
+
+void frmBrowser::SelectEntry(int index)
+{
+    cboAddress->setCurrentIndex(index);
+    cboAddress->setEditText(cboAddress->itemText(index));
+    // Qt reports only the user's picks; a selection made here raises the event all the same.
+    cboAddress_Click();
+}
+
+void frmBrowser::SetCaption(const QString& caption)
+{
+    if (Window())
+        Window()->setWindowTitle(caption);
+}

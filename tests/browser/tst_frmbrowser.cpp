@@ -1,0 +1,562 @@
+#include "FakeWebView.h"
+#include "Fakes.h"
+#include "Form.h"
+#include "Twips.h"
+#include "frmBrowser.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+const QString Caption = QStringLiteral("Browse the Web");
+
+// One test's world: recording services, the default forms and a factory of scripted views. Every window a
+// test leaves open is closed at its end.
+struct Fixture {
+    FakeServices services;
+    DefaultForms forms;
+    FakeWebViewFactory factory;
+    ScopedWebViewFactory scope{factory};
+
+    ~Fixture()
+    {
+        while (Forms::Count() > 0)
+            Forms::At(Forms::Count() - 1)->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    frmBrowser& Open(const QString& address)
+    {
+        frmBrowser* browser = frmBrowser::OpenNew(address);
+        if (!browser)
+            qFatal("the browser window did not open");
+        return *browser;
+    }
+    FakeWebView& View(size_t index = 0) { return *factory.views.at(index); }
+};
+
+QStringList Entries(const QComboBox* box)
+{
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    return entries;
+}
+
+QString CaptionOf(const frmBrowser& browser)
+{
+    return browser.Window()->windowTitle();
+}
+
+QAction* ToolAction(const frmBrowser& browser, const QString& key)
+{
+    for (QAction* action : browser.tbToolBar->actions()) {
+        if (action->data().toString() == key)
+            return action;
+    }
+    return nullptr;
+}
+} // namespace
+
+class tst_frmBrowser : public QObject {
+    Q_OBJECT
+private slots:
+    void design();
+    void load_data();
+    void load();
+    void navigateComplete_data();
+    void navigateComplete();
+    void pickFromList_data();
+    void pickFromList();
+    void typedAddress_data();
+    void typedAddress();
+    void leavingTheBoxNavigatesNothing();
+    void busyWatch();
+    void failedNavigateAtLoad();
+    void toolbar_data();
+    void toolbar();
+    void resizeRule_data();
+    void resizeRule();
+    void twoWindowsAreIndependent();
+    void closeBoxUnloads();
+    void moduleCannotLoad_data();
+    void moduleCannotLoad();
+};
+
+void tst_frmBrowser::design()
+{
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QString());
+    QWidget* window = browser.Window();
+
+    QCOMPARE(window->windowTitle(), Caption);
+    QCOMPARE(window->size(), Twips::Size(5235, 5145));
+    QCOMPARE(window->pos(), Twips::Point(2175, 1950));
+    QVERIFY(window->windowFlags().testFlag(Qt::Tool)); // off the task bar
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window->parentWidget() == nullptr);
+    QVERIFY(!window->windowIcon().isNull());
+
+    QStringList keys, tooltips;
+    for (QAction* action : browser.tbToolBar->actions()) {
+        keys << action->data().toString();
+        tooltips << action->toolTip();
+        QVERIFY(action->text().isEmpty()); // picture only
+        QCOMPARE(browser.tbToolBar->widgetForAction(action)->size(), QSize(31, 30));
+    }
+    const QStringList expected{QStringLiteral("Back"), QStringLiteral("Forward"),
+                               QStringLiteral("Stop"), QStringLiteral("Refresh"),
+                               QStringLiteral("Home"), QStringLiteral("Search")};
+    QCOMPARE(keys, expected);
+    QCOMPARE(tooltips, expected);
+    QCOMPARE(browser.imlIcons.size(), 6);
+    for (const QPixmap& picture : std::as_const(browser.imlIcons)) {
+        QCOMPARE(picture.size(), QSize(24, 24));
+        // The pictures' 191 grey background is not the list's mask colour and stays.
+        QCOMPARE(picture.toImage().pixelColor(0, 0), QColor(191, 191, 191));
+    }
+    QImage sample(3, 1, QImage::Format_RGB32);
+    sample.setPixelColor(0, 0, QColor(192, 192, 192));
+    sample.setPixelColor(1, 0, QColor(191, 191, 191));
+    sample.setPixelColor(2, 0, QColor(0, 230, 240));
+    const QImage listed = frmBrowser::ListPicture(QPixmap::fromImage(sample)).toImage();
+    QCOMPARE(listed.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(listed.pixelColor(1, 0), QColor(191, 191, 191));
+    QCOMPARE(listed.pixelColor(2, 0), QColor(0, 230, 240));
+
+    QCOMPARE(browser.tbToolBar->geometry(), QRect(0, 0, window->width(), Twips::ToPixels(540)));
+    QCOMPARE(browser.picAddress->geometry(),
+             QRect(0, Twips::ToPixels(540), window->width(), Twips::ToPixels(675)));
+
+    QCOMPARE(browser.lblAddress->text(), QStringLiteral("&Address:"));
+    QCOMPARE(browser.lblAddress->buddy(), browser.cboAddress);
+    QVERIFY(browser.cboAddress->isEditable());
+    QCOMPARE(browser.cboAddress->insertPolicy(), QComboBox::NoInsert);
+    // Moved by the load: left 50, 15 under the label.
+    QCOMPARE(browser.cboAddress->pos(), Twips::Point(50, 330));
+    QCOMPARE(browser.brwWebBrowser->Widget()->pos(), Twips::Point(0, 1320));
+    // The view has the focus first; Tab goes on to the address box.
+    QCOMPARE(window->focusWidget(), browser.brwWebBrowser->Widget());
+    QTest::keyClick(browser.brwWebBrowser->Widget(), Qt::Key_Tab);
+    QTRY_COMPARE(window->focusWidget(), browser.cboAddress);
+    QCOMPARE(browser.timTimer->interval(), 5);
+}
+
+void tst_frmBrowser::load_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<bool>("watching");
+    QTest::addColumn<QStringList>("calls");
+
+    const QString home = QStringLiteral("http://home.example/");
+    QTest::newRow("start address") << home << home << QStringList{home} << true
+                                   << QStringList{QStringLiteral("Navigate ") + home};
+    const QString spaced = QStringLiteral("  Home.Example  ");
+    QTest::newRow("start address exactly as set") << spaced << spaced << QStringList{spaced} << true
+                                                  << QStringList{QStringLiteral("Navigate ") + spaced};
+    QTest::newRow("empty start address: nothing opens")
+        << QString() << QStringLiteral("Loading") << QStringList() << false << QStringList();
+}
+
+void tst_frmBrowser::load()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, text);
+    QFETCH(QStringList, list);
+    QFETCH(bool, watching);
+    QFETCH(QStringList, calls);
+
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(start);
+    QVERIFY(browser.Window()->isVisible());
+    QCOMPARE(browser.cboAddress->currentText(), text);
+    QCOMPARE(Entries(browser.cboAddress), list);
+    QCOMPARE(CaptionOf(browser), Caption);
+    QCOMPARE(browser.timTimer->isActive(), watching);
+    QCOMPARE(fixture.View().calls, calls);
+}
+
+void tst_frmBrowser::navigateComplete_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<QStringList>("after");
+
+    const QString a = QStringLiteral("http://a.example/");
+    const QString b = QStringLiteral("http://b.example/");
+    const QString c = QStringLiteral("http://c.example/");
+    QTest::newRow("first address") << QStringList() << a << QStringList{a};
+    QTest::newRow("new address goes on top") << QStringList{a, b} << c << QStringList{c, a, b};
+    QTest::newRow("known address moves to top") << QStringList{a, b, c} << b << QStringList{b, a, c};
+    QTest::newRow("last entry moves to top") << QStringList{a, b, c} << c << QStringList{c, a, b};
+    QTest::newRow("top entry stays once") << QStringList{a, b} << a << QStringList{a, b};
+    QTest::newRow("letter case makes another address")
+        << QStringList{QStringLiteral("http://A.example/")} << a
+        << QStringList{a, QStringLiteral("http://A.example/")};
+    QTest::newRow("trailing slash makes another address")
+        << QStringList{QStringLiteral("http://a.example")} << a
+        << QStringList{a, QStringLiteral("http://a.example")};
+}
+
+void tst_frmBrowser::navigateComplete()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, reported);
+    QFETCH(QStringList, after);
+
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QString());
+    browser.cboAddress->addItems(before);
+    FakeWebView& view = fixture.View();
+
+    view.Complete(reported, QStringLiteral("A page"));
+    QCOMPARE(Entries(browser.cboAddress), after);
+    QCOMPARE(browser.cboAddress->currentIndex(), 0);
+    QCOMPARE(browser.cboAddress->currentText(), reported);
+    QCOMPARE(CaptionOf(browser), QStringLiteral("A page"));
+    // Selecting entry 0 inside the handler starts no second navigation...
+    QVERIFY(view.calls.isEmpty());
+    QVERIFY(!browser.timTimer->isActive());
+    // ...and afterwards a choice navigates again.
+    QTest::keyClick(browser.cboAddress->lineEdit(), Qt::Key_Return);
+    QCOMPARE(view.calls, QStringList{QStringLiteral("Navigate ") + reported});
+}
+
+void tst_frmBrowser::pickFromList_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("arrow key") << false;
+    QTest::newRow("mouse in the drop-down list") << true;
+}
+
+void tst_frmBrowser::pickFromList()
+{
+    QFETCH(bool, byMouse);
+
+    const QString start = QStringLiteral("http://start.example/");
+    const QString other = QStringLiteral("http://other.example/");
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(start);
+    FakeWebView& view = fixture.View();
+    view.Complete(start, QStringLiteral("Start"));
+    view.Complete(other, QStringLiteral("Other"));
+    view.calls.clear();
+    browser.timTimer->stop();
+    QCOMPARE(Entries(browser.cboAddress), (QStringList{other, start}));
+
+    if (byMouse) {
+        browser.cboAddress->showPopup();
+        QAbstractItemView* list = browser.cboAddress->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect entry = list->visualRect(browser.cboAddress->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+    } else {
+        QTest::keyClick(browser.cboAddress->lineEdit(), Qt::Key_Down);
+    }
+    QCOMPARE(view.calls, QStringList{QStringLiteral("Navigate ") + start});
+    QVERIFY(browser.timTimer->isActive());
+    // The list changes only when the navigation completes.
+    QCOMPARE(Entries(browser.cboAddress), (QStringList{other, start}));
+    view.Complete(start, QStringLiteral("Start"));
+    QCOMPARE(Entries(browser.cboAddress), (QStringList{start, other}));
+}
+
+void tst_frmBrowser::typedAddress_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("new address") << QStringLiteral("http://start.example/")
+                                 << QStringLiteral("http://typed.example/");
+    QTest::newRow("taken exactly as typed")
+        << QStringLiteral("http://start.example/") << QStringLiteral(" Typed ");
+    QTest::newRow("a list entry, once")
+        << QStringLiteral("http://start.example/") << QStringLiteral("http://start.example/");
+    QTest::newRow("a prefix of an entry, not completed")
+        << QStringLiteral("http://start.example/") << QStringLiteral("http://st");
+    QTest::newRow("after an empty start") << QString() << QStringLiteral("http://typed.example/");
+}
+
+void tst_frmBrowser::typedAddress()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(start);
+    FakeWebView& view = fixture.View();
+    view.calls.clear();
+    browser.timTimer->stop();
+    const QStringList before = Entries(browser.cboAddress);
+
+    QLineEdit* edit = browser.cboAddress->lineEdit();
+    browser.Window()->activateWindow();
+    browser.cboAddress->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QVERIFY(view.calls.isEmpty()); // other keys do nothing
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(view.calls, QStringList{QStringLiteral("Navigate ") + typed});
+    QVERIFY(browser.timTimer->isActive());
+    QCOMPARE(browser.cboAddress->currentText(), typed); // the key reached the box and changed nothing
+    QCOMPARE(Entries(browser.cboAddress), before);
+}
+
+void tst_frmBrowser::leavingTheBoxNavigatesNothing()
+{
+    const QString start = QStringLiteral("http://start.example/");
+    const QString other = QStringLiteral("http://other.example/");
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(start);
+    FakeWebView& view = fixture.View();
+    view.Complete(start, QStringLiteral("Start"));
+    view.Complete(other, QStringLiteral("Other"));
+    view.calls.clear();
+
+    browser.Window()->activateWindow();
+    browser.cboAddress->setFocus();
+    QTRY_VERIFY(browser.cboAddress->lineEdit()->hasFocus());
+    browser.cboAddress->lineEdit()->selectAll();
+    QTest::keyClicks(browser.cboAddress->lineEdit(), start);
+    view.Widget()->setFocus();
+    QTRY_VERIFY(!browser.cboAddress->lineEdit()->hasFocus());
+    QVERIFY(view.calls.isEmpty());
+    QCOMPARE(browser.cboAddress->currentText(), start);
+}
+
+void tst_frmBrowser::busyWatch()
+{
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("http://start.example/"));
+    FakeWebView& view = fixture.View();
+    view.title = QStringLiteral("Start page");
+
+    view.busy = true;
+    QTRY_COMPARE(CaptionOf(browser), QStringLiteral("Working..."));
+    QVERIFY(browser.timTimer->isActive());
+    // An event sets the title, and the next tick sets "Working..." again while the view is busy.
+    view.FinishDownload();
+    QCOMPARE(CaptionOf(browser), QStringLiteral("Start page"));
+    QTRY_COMPARE(CaptionOf(browser), QStringLiteral("Working..."));
+
+    view.busy = false;
+    QTRY_VERIFY(!browser.timTimer->isActive());
+    QCOMPARE(CaptionOf(browser), QStringLiteral("Start page"));
+}
+
+void tst_frmBrowser::failedNavigateAtLoad()
+{
+    Fixture fixture;
+    fixture.factory.views.clear();
+    // The view made by the next window refuses its first navigation.
+    struct Refusing : FakeWebViewFactory {
+        WebView* Create(QWidget* parent, QString* error) override
+        {
+            auto* view = static_cast<FakeWebView*>(FakeWebViewFactory::Create(parent, error));
+            view->failing << QStringLiteral("Navigate");
+            view->title = QStringLiteral("Nothing here");
+            return view;
+        }
+    } refusing;
+    ScopedWebViewFactory scope(refusing);
+
+    frmBrowser& browser = fixture.Open(QStringLiteral("no such place"));
+    QCOMPARE(refusing.views.at(0)->calls, QStringList{QStringLiteral("Navigate no such place")});
+    QCOMPARE(Entries(browser.cboAddress), QStringList{QStringLiteral("no such place")});
+    // The failure leaves the timer on; its first tick finds the view idle and shows the title.
+    QVERIFY(browser.timTimer->isActive());
+    QTRY_VERIFY(!browser.timTimer->isActive());
+    QCOMPARE(CaptionOf(browser), QStringLiteral("Nothing here"));
+}
+
+void tst_frmBrowser::toolbar_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("fails");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("watching");
+
+    QTest::newRow("Back") << QStringLiteral("Back") << QString() << QStringList{QStringLiteral("GoBack")}
+                          << true;
+    QTest::newRow("Forward") << QStringLiteral("Forward") << QString()
+                             << QStringList{QStringLiteral("GoForward")} << true;
+    QTest::newRow("Refresh") << QStringLiteral("Refresh") << QString()
+                             << QStringList{QStringLiteral("Refresh")} << true;
+    QTest::newRow("Home is the view's own home page")
+        << QStringLiteral("Home") << QString() << QStringList{QStringLiteral("GoHome")} << true;
+    QTest::newRow("Search") << QStringLiteral("Search") << QString()
+                            << QStringList{QStringLiteral("GoSearch")} << true;
+    QTest::newRow("Stop switches the watch off")
+        << QStringLiteral("Stop") << QString() << QStringList{QStringLiteral("Stop")} << false;
+    QTest::newRow("Back with no page: the error is ignored")
+        << QStringLiteral("Back") << QStringLiteral("GoBack") << QStringList{QStringLiteral("GoBack")}
+        << true;
+    QTest::newRow("keys match case-sensitively")
+        << QStringLiteral("back") << QString() << QStringList() << true;
+}
+
+void tst_frmBrowser::toolbar()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, fails);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, watching);
+
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("http://start.example/"));
+    FakeWebView& view = fixture.View();
+    view.Complete(QStringLiteral("http://start.example/"), QStringLiteral("Start page"));
+    view.calls.clear();
+    view.failing << fails;
+    browser.timTimer->stop();
+    browser.Window()->setWindowTitle(QStringLiteral("before"));
+
+    if (QAction* action = ToolAction(browser, key)) {
+        QTest::mouseClick(browser.tbToolBar->widgetForAction(action), Qt::LeftButton);
+    } else {
+        QAction unknown;
+        unknown.setData(key);
+        browser.tbToolBar_ButtonClick(&unknown);
+    }
+    QCOMPARE(view.calls, calls);
+    QCOMPARE(browser.timTimer->isActive(), watching);
+    // "Stop" shows the page title at once; the others leave it to the watch, which, with the view idle,
+    // switches itself off on its next tick and shows the title.
+    if (watching)
+        QCOMPARE(CaptionOf(browser), QStringLiteral("before"));
+    QTRY_COMPARE(CaptionOf(browser), QStringLiteral("Start page"));
+    QTRY_VERIFY(!browser.timTimer->isActive());
+    QVERIFY(!view.calls.join(QLatin1Char(' ')).contains(QStringLiteral("Navigate")));
+}
+
+void tst_frmBrowser::resizeRule_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<int>("boxWidth");
+    QTest::addColumn<QSize>("view");
+
+    // Client 349 x 343 pixels is 5235 x 5145 twips; the address area ends at 1215 twips (81 pixels).
+    QTest::newRow("as designed") << QSize(349, 343) << Twips::ToPixels(5135)
+                                 << Twips::Size(5135, 5145 - 1215 - 100);
+    QTest::newRow("wider and taller")
+        << QSize(600, 500) << Twips::ToPixels(8900) << Twips::Size(8900, 7500 - 1315);
+    QTest::newRow("too narrow: widths become zero")
+        << QSize(6, 400) << 0 << QSize(0, Twips::ToPixels(6000 - 1315));
+    QTest::newRow("too low: the view's height becomes zero")
+        << QSize(300, 60) << Twips::ToPixels(4400) << QSize(Twips::ToPixels(4400), 0);
+    QTest::newRow("tiny") << QSize(1, 1) << 0 << QSize(0, 0);
+}
+
+void tst_frmBrowser::resizeRule()
+{
+    QFETCH(QSize, client);
+    QFETCH(int, boxWidth);
+    QFETCH(QSize, view);
+
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("http://start.example/"));
+    const QPoint boxAt = browser.cboAddress->pos();
+    const int boxHeight = browser.cboAddress->height();
+    const QRect label = browser.lblAddress->geometry();
+
+    browser.Window()->resize(client);
+    QTRY_COMPARE(browser.Window()->size(), client);
+    QCOMPARE(browser.cboAddress->width(), boxWidth);
+    QCOMPARE(browser.brwWebBrowser->Widget()->size(), view);
+    // Nothing else moves or changes size; the top bands span the client width.
+    QCOMPARE(browser.cboAddress->pos(), boxAt);
+    QCOMPARE(browser.cboAddress->height(), boxHeight);
+    QCOMPARE(browser.lblAddress->geometry(), label);
+    QCOMPARE(browser.brwWebBrowser->Widget()->pos(), Twips::Point(0, 1320));
+    QCOMPARE(browser.tbToolBar->width(), client.width());
+    QCOMPARE(browser.picAddress->width(), client.width());
+}
+
+void tst_frmBrowser::twoWindowsAreIndependent()
+{
+    Fixture fixture;
+    const QString home = QStringLiteral("http://home.example/");
+    frmBrowser& first = fixture.Open(home);
+    frmBrowser& second = fixture.Open(home);
+    QVERIFY(&first != &second);
+    QVERIFY(first.Window() != second.Window());
+    QCOMPARE(Forms::Count(), 2);
+    QCOMPARE(first.Window()->pos(), second.Window()->pos());
+
+    fixture.View(0).Complete(QStringLiteral("http://elsewhere.example/"), QStringLiteral("Elsewhere"));
+    QCOMPARE(Entries(second.cboAddress), QStringList{home});
+    QCOMPARE(fixture.View(1).calls, QStringList{QStringLiteral("Navigate ") + home});
+
+    first.Window()->close();
+    QCOMPARE(Forms::Count(), 1);
+    QVERIFY(second.IsLoaded());
+    QCOMPARE(Entries(second.cboAddress), QStringList{home});
+    fixture.View(1).Complete(home, QStringLiteral("Home"));
+    QCOMPARE(CaptionOf(second), QStringLiteral("Home"));
+}
+
+void tst_frmBrowser::closeBoxUnloads()
+{
+    Fixture fixture;
+    QPointer<frmBrowser> browser = &fixture.Open(QStringLiteral("http://start.example/"));
+    FakeWebView& view = fixture.View();
+    view.busy = true;
+    browser->Window()->close();
+    QCOMPARE(Forms::Count(), 0);
+    // The events of a view whose window is going away reach no one.
+    view.Complete(QStringLiteral("http://late.example/"), QStringLiteral("Late"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(browser.isNull()); // a one-use window deletes itself
+    QVERIFY(fixture.factory.views.at(0).isNull());
+}
+
+void tst_frmBrowser::moduleCannotLoad_data()
+{
+    QTest::addColumn<QString>("content"); // what lies where the module should be; empty: nothing
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("module missing") << QString() << QStringLiteral("is missing");
+    QTest::newRow("not a module") << QStringLiteral("not a library")
+                                  << QStringLiteral("liborvane_webengine.so");
+}
+
+void tst_frmBrowser::moduleCannotLoad()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, reason);
+
+    Fixture fixture;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(ModuleWebViewFactory::ModuleFileName());
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    ModuleWebViewFactory module({path});
+    ScopedWebViewFactory scope(module);
+
+    QCOMPARE(frmBrowser::OpenNew(QStringLiteral("http://home.example/")), nullptr);
+    QCOMPARE(Forms::Count(), 0);
+    QCOMPARE(fixture.services.messages.shown.size(), size_t(1));
+    const auto& message = fixture.services.messages.shown.front();
+    QCOMPARE(message.title, QStringLiteral("Orvane"));
+    QVERIFY2(message.text.startsWith(QStringLiteral("The web browser cannot be opened")),
+             qPrintable(message.text));
+    QVERIFY2(message.text.contains(reason), qPrintable(message.text));
+    QVERIFY(fixture.services.runner.calls.empty());
+}
+
+QTEST_MAIN(tst_frmBrowser)
+#include "tst_frmbrowser.moc"
