@@ -1,0 +1,256 @@
+#include "frmAbout.h"
+
+#include "CommandRunner.h"
+#include "InstalledRegistry.h"
+#include "MessageService.h"
+#include "OrdinaryFile.h"
+#include "Placement.h"
+#include "Services.h"
+#include "Twips.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+
+namespace {
+const QString SysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+const QString SysInfoValue = QStringLiteral("PATH");
+const QString SysInfoLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
+const QString SysInfoLocationValue = QStringLiteral("MSINFO");
+const QString SysInfoProgramFile = QStringLiteral("\\MSINFO32.EXE");
+
+const QColor LightGrey(192, 192, 192);
+const QColor Grey(128, 128, 128);
+
+// The window itself: Esc presses the cancel button instead of merely hiding the dialog, and each showing
+// centres it over its owner and keeps it wholly on the screen. QDialog's own placement lets a window near the
+// screen's right or bottom edge hang over it by its frame.
+class AboutDialog : public QDialog {
+public:
+    QPointer<QPushButton> cancelButton;
+
+    void reject() override
+    {
+        if (cancelButton)
+            cancelButton->click();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        if (event->spontaneous())
+            return;
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        QScreen* onScreen = owner ? owner->screen() : screen();
+        if (!onScreen)
+            return;
+        // Before its first showing the window's frame is unknown; the owner's is the best guess.
+        const QWidget* framed = frameGeometry().size() != size() || !owner ? this : owner;
+        const QSize frame = framed->frameGeometry().size() - framed->size();
+        move(CentredOnScreen(owner ? owner->frameGeometry() : QRect(), size() + frame,
+                             onScreen->availableGeometry()));
+    }
+};
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& twips)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(twips);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+QFrame* MakeLine(QWidget* parent, const char* name, const QRect& twips, const QColor& colour)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setGeometry(twips);
+    line->setAutoFillBackground(true);
+    SetColour(line, QPalette::Window, colour);
+    return line;
+}
+
+// The design's button widths were made for a narrower font than most desktops use; a caption that would touch
+// the button's edges gets a smaller font instead.
+void FitCaption(QPushButton* button)
+{
+    const int room =
+        button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    QFont font = button->font();
+    while (font.pointSizeF() > 6 &&
+           QFontMetrics(font).horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != button->font())
+        button->setFont(font);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& twips)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(twips);
+    FitCaption(button);
+    return button;
+}
+} // namespace
+
+QWidget* frmAbout::CreateWindow()
+{
+    auto* window = new AboutDialog;
+    window->setObjectName(QStringLiteral("frmAbout"));
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
+    window->setWindowTitle(QStringLiteral("About Orvane"));
+    window->setWindowIcon(QIcon(QStringLiteral(":/pictures/desk.ico")));
+    window->setFixedSize(Twips::Size(5655, 3645));
+
+    picIcon = MakeLabel(window, "picIcon", QString(), Twips::Rect(255, 240, 540, 540));
+    picIcon->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    picIcon->setAlignment(Qt::AlignCenter);
+    picIcon->setAutoFillBackground(true);
+    SetColour(picIcon, QPalette::Window, LightGrey);
+    picIcon->setPixmap(QIcon(QStringLiteral(":/pictures/desk.ico")).pixmap(32, 32));
+
+    lblAppTitle =
+        MakeLabel(window, "lblAppTitle", QStringLiteral("Orvane"), Twips::Rect(975, 240, 3885, 480));
+    QFont titleFont = lblAppTitle->font();
+    if (titleFont.pointSizeF() > 0)
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont.setBold(true);
+    lblAppTitle->setFont(titleFont);
+    SetColour(lblAppTitle, QPalette::WindowText, Qt::black);
+
+    Label1 = MakeLabel(window, "Label1", QStringLiteral("Version 3.0"), Twips::Rect(975, 720, 4095, 375));
+
+    lblDescription =
+        MakeLabel(window, "lblDescription", QStringLiteral("A Simple little Windows 95 Helper bar"),
+                  Twips::Rect(1065, 1125, 3885, 1170));
+    lblDescription->setWordWrap(true);
+    SetColour(lblDescription, QPalette::WindowText, Qt::black);
+
+    // An etched rule: a grey line with a white one just below it.
+    Line1[1] = MakeLine(window, "Line1_1", Twips::Rect(240, 2430, 5465 - 240, 15), Grey);
+    Line1[0] = MakeLine(window, "Line1_0", Twips::Rect(255, 2445, 5465 - 255, 30), Qt::white);
+
+    cmdOK = MakeButton(window, "cmdOK", QStringLiteral("OK"), Twips::Rect(4260, 2625, 1260, 345));
+    cmdOK->setDefault(true);
+    window->cancelButton = cmdOK;
+    cmdSysInfo = MakeButton(window, "cmdSysInfo", QStringLiteral("&System Info..."),
+                            Twips::Rect(4275, 3075, 1245, 345));
+    QWidget::setTabOrder(cmdOK, cmdSysInfo);
+    cmdOK->setFocus();
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdSysInfo, &QPushButton::clicked, this, [this] { cmdSysInfo_Click(); });
+    return window;
+}
+
+void frmAbout::ForgetControls()
+{
+    picIcon = nullptr;
+    lblAppTitle = nullptr;
+    Label1 = nullptr;
+    lblDescription = nullptr;
+    Line1 = {};
+    cmdOK = nullptr;
+    cmdSysInfo = nullptr;
+}
+
+void frmAbout::cmdOK_Click()
+{
+    Unload();
+}
+
+void frmAbout::cmdSysInfo_Click()
+{
+    StartSysInfo();
+}
+
+void frmAbout::StartSysInfo()
+{
+    if (!TryStartSysInfo())
+        ShowMessage(UnavailableMessage);
+}
+
+bool frmAbout::TryStartSysInfo()
+{
+    const auto start = [](const QString& commandLine) {
+        return Services::Runner().RunCommand(commandLine, WindowStyle::NormalFocus).has_value();
+    };
+    QString SysInfoPath;
+    switch (GetKeyValue(Registry::LocalMachine, SysInfoKey, SysInfoValue, SysInfoPath)) {
+    case KeyLookup::Read:
+        // The program the registry names is the one to run; a failure to start it is final.
+        return start(SysInfoPath);
+    case KeyLookup::Failed:
+        return false;
+    case KeyLookup::NotRead:
+        break;
+    }
+    if (GetKeyValue(Registry::LocalMachine, SysInfoLocationKey, SysInfoLocationValue, SysInfoPath) !=
+        KeyLookup::Read)
+        return false;
+    SysInfoPath += SysInfoProgramFile;
+    return OrdinaryFileExists(SysInfoPath) && start(SysInfoPath);
+}
+
+frmAbout::KeyLookup frmAbout::GetKeyValue(Registry::Handle KeyRoot, const QString& KeyName,
+                                          const QString& SubKeyRef, QString& KeyVal)
+{
+    RegistryApi& registry = Registry::Installed();
+    // Read access is all this needs; a normal user is refused write access to HKEY_LOCAL_MACHINE.
+    Registry::Handle key = 0;
+    if (registry.OpenKeyEx(KeyRoot, KeyName.toLocal8Bit().constData(), 0, Registry::KeyRead, &key) !=
+        Registry::Success) {
+        KeyVal.clear();
+        return KeyLookup::NotRead;
+    }
+
+    std::array<unsigned char, KeyBufferSize> buffer{};
+    std::uint32_t size = KeyBufferSize;
+    std::uint32_t type = Registry::TypeNone;
+    const Registry::Result result =
+        registry.QueryValueEx(key, SubKeyRef.toLocal8Bit().constData(), &type, buffer.data(), &size);
+    registry.CloseKey(key);
+
+    if (result != Registry::Success || size > KeyBufferSize) {
+        KeyVal.clear();
+        return KeyLookup::NotRead;
+    }
+    if (size == 0)
+        return KeyLookup::Failed;
+    // One terminating NUL goes; a NUL earlier in the data stays part of the text.
+    const std::uint32_t length = buffer[size - 1] == 0 ? size - 1 : size;
+    switch (type) {
+    case Registry::TypeText:
+        KeyVal = QString::fromLocal8Bit(reinterpret_cast<const char*>(buffer.data()), qsizetype(length));
+        break;
+    case Registry::TypeNumber: {
+        // Little-endian data; fewer than four bytes give the smaller number they hold.
+        quint32 number = 0;
+        for (std::uint32_t byte = std::min<std::uint32_t>(size, 4); byte > 0; --byte)
+            number = (number << 8) | buffer[byte - 1];
+        KeyVal = QString::number(number);
+        break;
+    }
+    default:
+        break;
+    }
+    return KeyLookup::Read;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Form.h"
+#include "RegistryApi.h"
+
+#include <QString>
+
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QFrame;
+
+// The About window: the program's icon, name, version and description, an OK button and a button that starts
+// the system information program. The class also finds and starts that program without its window loaded.
+class frmAbout : public Form {
+    Q_OBJECT
+public:
+    // What one registry lookup came to. Failed is an error that ends the caller's search: the value was there
+    // but held no data at all.
+    enum class KeyLookup { Read, NotRead, Failed };
+
+    static inline const QString UnavailableMessage =
+        QStringLiteral("System Information Is Unavailable At This Time");
+    // The registry value's data is read into a buffer of this many bytes; longer data counts as missing.
+    static constexpr std::uint32_t KeyBufferSize = 1024;
+
+    // Starts the system information program the registry names; tells the user when there is none.
+    void StartSysInfo();
+    // Reads one registry value as text into KeyVal. A text value loses one terminating NUL; a 32-bit number
+    // becomes its unsigned decimal digits; a value of any other type is read but leaves KeyVal as passed.
+    // When the value cannot be read KeyVal is emptied; when it reads as empty data (Failed) KeyVal stays.
+    KeyLookup GetKeyValue(Registry::Handle KeyRoot, const QString& KeyName, const QString& SubKeyRef,
+                          QString& KeyVal);
+
+    void cmdOK_Click();
+    void cmdSysInfo_Click();
+
+    QLabel* picIcon = nullptr;
+    QLabel* lblAppTitle = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* lblDescription = nullptr;
+    std::array<QFrame*, 2> Line1{};
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdSysInfo = nullptr;
+
+protected:
+    QWidget* CreateWindow() override;
+    void ForgetControls() override;
+
+private:
+    bool TryStartSysInfo();
+};

@@ -1,0 +1,327 @@
+// The About window: its controls as designed, its keys, closing and reopening, the modal show over its owner,
+// and "&System Info..." leaving it open.
+#include "Fakes.h"
+#include "InstalledRegistry.h"
+#include "Placement.h"
+#include "ScriptedRegistry.h"
+#include "Twips.h"
+#include "frmAbout.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+struct Fixture {
+    FakeServices services;
+    DefaultForms forms;
+    ScriptedRegistry registry; // empty: system information is unavailable
+    ScopedRegistry scope{registry};
+    frmAbout& about = DefaultForms::Get<frmAbout>();
+};
+
+// A window to own the About window, such as the narrow bar at the screen's left edge.
+class OwnerForm : public Form {
+public:
+    explicit OwnerForm(const QRect& geometry) : geometry_(geometry) {}
+
+protected:
+    QWidget* CreateWindow() override
+    {
+        auto* owner = new QWidget;
+        owner->setGeometry(geometry_);
+        return owner;
+    }
+
+private:
+    QRect geometry_;
+};
+
+// Where a window's frame lies along one axis of the screen.
+QString Along(int start, int length, int ownerCentre, int screenStart, int screenLength)
+{
+    if (start == screenStart)
+        return QStringLiteral("first edge");
+    if (start + length == screenStart + screenLength)
+        return QStringLiteral("last edge");
+    if (qAbs(start + length / 2 - ownerCentre) <= 1)
+        return QStringLiteral("centred");
+    return QStringLiteral("elsewhere");
+}
+
+bool ShowActive(frmAbout& about)
+{
+    about.Show();
+    return QTest::qWaitForWindowActive(about.Window());
+}
+} // namespace
+
+class tst_frmAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void controls_data();
+    void controls();
+    void window();
+    void tabOrder();
+    void closing_data();
+    void closing();
+    void sysInfoLeavesWindowOpen_data();
+    void sysInfoLeavesWindowOpen();
+    void modalShowOverOwnerReturnsWhenClosed_data();
+    void modalShowOverOwnerReturnsWhenClosed();
+    void placement_data();
+    void placement();
+};
+
+void tst_frmAbout::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("fill"); // invalid: the window's own
+    QTest::addColumn<QColor>("textColour");
+
+    const QColor none;
+    const QColor black(0, 0, 0);
+    QTest::newRow("picIcon") << "picIcon" << QRect(255, 240, 540, 540) << "" << QColor(192, 192, 192) << none;
+    QTest::newRow("lblAppTitle") << "lblAppTitle" << QRect(975, 240, 3885, 480) << "Orvane" << none << black;
+    QTest::newRow("Label1") << "Label1" << QRect(975, 720, 4095, 375) << "Version 3.0" << none << none;
+    QTest::newRow("lblDescription") << "lblDescription" << QRect(1065, 1125, 3885, 1170)
+                                    << "A Simple little Windows 95 Helper bar" << none << black;
+    QTest::newRow("Line1(1)") << "Line1_1" << QRect(240, 2430, 5225, 15) << "" << QColor(128, 128, 128)
+                              << none;
+    QTest::newRow("Line1(0)") << "Line1_0" << QRect(255, 2445, 5210, 30) << "" << QColor(255, 255, 255)
+                              << none;
+    QTest::newRow("cmdOK") << "cmdOK" << QRect(4260, 2625, 1260, 345) << "OK" << none << none;
+    QTest::newRow("cmdSysInfo") << "cmdSysInfo" << QRect(4275, 3075, 1245, 345) << "&System Info..." << none
+                                << none;
+}
+
+void tst_frmAbout::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    QFETCH(QString, text);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, textColour);
+
+    Fixture f;
+    f.about.Load();
+    const QList<QWidget*> controls{f.about.picIcon,        f.about.lblAppTitle, f.about.Label1,
+                                   f.about.lblDescription, f.about.Line1[1],    f.about.Line1[0],
+                                   f.about.cmdOK,          f.about.cmdSysInfo};
+    auto* control = f.about.Window()->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QVERIFY(controls.contains(control));
+    QCOMPARE(control->geometry(), Twips::Rect(twips.x(), twips.y(), twips.width(), twips.height()));
+    if (auto* label = qobject_cast<QLabel*>(control))
+        QCOMPARE(label->text(), text);
+    if (auto* button = qobject_cast<QPushButton*>(control))
+        QCOMPARE(button->text(), text);
+    if (fill.isValid()) {
+        QVERIFY(control->autoFillBackground());
+        QCOMPARE(control->palette().color(QPalette::Window), fill);
+    }
+    if (textColour.isValid())
+        QCOMPARE(control->palette().color(QPalette::WindowText), textColour);
+}
+
+void tst_frmAbout::window()
+{
+    Fixture f;
+    f.about.Load();
+    QWidget* window = f.about.Window();
+    QCOMPARE(window->windowTitle(), QStringLiteral("About Orvane"));
+    QCOMPARE(window->size(), Twips::Size(5655, 3645));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    const Qt::WindowFlags flags = window->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(!window->windowIcon().isNull());
+    QCOMPARE(f.about.picIcon->pixmap().size(), QSize(32, 32));
+    QVERIFY(f.about.cmdOK->isDefault());
+    QVERIFY(!f.about.cmdSysInfo->isDefault());
+    QVERIFY(!window->isVisible());
+}
+
+void tst_frmAbout::tabOrder()
+{
+    Fixture f;
+    QVERIFY(ShowActive(f.about));
+    QCOMPARE(QApplication::focusWidget(), f.about.cmdOK);
+    const std::vector<std::pair<Qt::Key, QPushButton*>> steps{{Qt::Key_Tab, f.about.cmdSysInfo},
+                                                              {Qt::Key_Tab, f.about.cmdOK},
+                                                              {Qt::Key_Backtab, f.about.cmdSysInfo}};
+    for (const auto& [key, next] : steps) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void tst_frmAbout::closing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("OkClicked") << "click";
+    QTest::newRow("EnterOnOk") << "enter";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("EscapeWithFocusOnSysInfo") << "tab escape";
+    QTest::newRow("CloseBox") << "close";
+}
+
+void tst_frmAbout::closing()
+{
+    QFETCH(QString, action);
+
+    Fixture f;
+    QVERIFY(ShowActive(f.about));
+    QPointer<QWidget> window = f.about.Window();
+    for (const QString& step : action.split(QLatin1Char(' '))) {
+        QWidget* focus = QApplication::focusWidget();
+        if (step == QLatin1String("click"))
+            QTest::mouseClick(f.about.cmdOK, Qt::LeftButton);
+        else if (step == QLatin1String("enter"))
+            QTest::keyClick(focus, Qt::Key_Return);
+        else if (step == QLatin1String("escape"))
+            QTest::keyClick(focus, Qt::Key_Escape);
+        else if (step == QLatin1String("tab"))
+            QTest::keyClick(focus, Qt::Key_Tab);
+        else if (step == QLatin1String("close"))
+            window->close();
+    }
+    QVERIFY(!f.about.IsLoaded());
+    QCOMPARE(Forms::Count(), 0);
+    QVERIFY(f.services.messages.shown.empty());
+    QTRY_VERIFY(window.isNull());
+
+    // The next opening builds it anew.
+    QVERIFY(ShowActive(f.about));
+    QVERIFY(f.about.cmdOK);
+    QCOMPARE(QApplication::focusWidget(), f.about.cmdOK);
+    QCOMPARE(Forms::Count(), 1);
+}
+
+void tst_frmAbout::sysInfoLeavesWindowOpen_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Click") << "click";
+    QTest::newRow("AltS") << "alt+s";
+    QTest::newRow("EnterWithFocusOnSysInfo") << "enter";
+}
+
+void tst_frmAbout::sysInfoLeavesWindowOpen()
+{
+    QFETCH(QString, action);
+
+    Fixture f;
+    QVERIFY(ShowActive(f.about));
+    int visibleWhileShown = 0;
+    f.services.messages.whileShown = [&] { visibleWhileShown += f.about.IsVisible() ? 1 : 0; };
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        if (action == QLatin1String("click")) {
+            QTest::mouseClick(f.about.cmdSysInfo, Qt::LeftButton);
+        } else if (action == QLatin1String("alt+s")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        } else {
+            f.about.cmdSysInfo->setFocus();
+            QTest::keyClick(f.about.cmdSysInfo, Qt::Key_Return);
+        }
+        // An access key presses its button the way a click does, after the button has shown itself pressed.
+        QTRY_COMPARE(int(f.services.messages.shown.size()), attempt);
+        QCOMPARE(f.services.messages.shown.back().text, frmAbout::UnavailableMessage);
+        QCOMPARE(visibleWhileShown, attempt);
+        QVERIFY(f.about.IsVisible());
+    }
+    // Each attempt looked for the program afresh in both places.
+    QCOMPARE(f.registry.opens.size(), size_t(4));
+}
+
+void tst_frmAbout::modalShowOverOwnerReturnsWhenClosed_data()
+{
+    // The owner's geometry as a share of the screen's, in per cent; where the About window's frame then lies.
+    QTest::addColumn<QRect>("ownerPerCent");
+    QTest::addColumn<QString>("horizontal");
+    QTest::addColumn<QString>("vertical");
+
+    QTest::newRow("BarAtLeftEdge") << QRect(0, 0, 5, 70) << "first edge"
+                                   << "centred";
+    QTest::newRow("OwnerMidScreen") << QRect(30, 30, 40, 40) << "centred"
+                                    << "centred";
+    QTest::newRow("OwnerAtBottomRight") << QRect(90, 90, 10, 10) << "last edge"
+                                        << "last edge";
+}
+
+void tst_frmAbout::modalShowOverOwnerReturnsWhenClosed()
+{
+    QFETCH(QRect, ownerPerCent);
+    QFETCH(QString, horizontal);
+    QFETCH(QString, vertical);
+
+    Fixture f;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto share = [](int length, int perCent) { return length * perCent / 100; };
+    OwnerForm owner(QRect(screen.x() + share(screen.width(), ownerPerCent.x()),
+                          screen.y() + share(screen.height(), ownerPerCent.y()),
+                          share(screen.width(), ownerPerCent.width()),
+                          share(screen.height(), ownerPerCent.height())));
+    owner.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(owner.Window()));
+
+    QRect frame;
+    QWidget* modal = nullptr;
+    QTimer::singleShot(0, &owner, [&] {
+        frame = f.about.Window()->frameGeometry();
+        modal = QApplication::activeModalWidget();
+        QTest::keyClick(f.about.Window(), Qt::Key_Escape);
+    });
+    f.about.Load();
+    QWidget* window = f.about.Window();
+    f.about.ShowModal(&owner);
+
+    // The show returned because the window was closed, and it was modal while it was up.
+    QCOMPARE(modal, window);
+    QVERIFY(!f.about.IsLoaded());
+    QCOMPARE(Forms::Count(), 1);
+    QVERIFY2(screen.contains(frame), "the About window lies wholly on the screen");
+    const QRect ownerFrame = owner.Window()->frameGeometry();
+    QCOMPARE(Along(frame.x(), frame.width(), ownerFrame.center().x(), screen.x(), screen.width()),
+             horizontal);
+    QCOMPARE(Along(frame.y(), frame.height(), ownerFrame.center().y(), screen.y(), screen.height()),
+             vertical);
+    owner.Unload();
+}
+
+void tst_frmAbout::placement_data()
+{
+    // What a single offscreen screen cannot show: a panel's share of the screen, a second screen, a window
+    // larger than the screen.
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("topLeft");
+
+    const QSize about(381, 247);
+    QTest::newRow("BelowAPanel") << QRect(0, 0, 60, 60) << about << QRect(0, 40, 1280, 984) << QPoint(0, 40);
+    QTest::newRow("SecondScreen") << QRect(1280, 0, 60, 700) << about << QRect(1280, 0, 1024, 768)
+                                  << QPoint(1280, 226);
+    QTest::newRow("NoOwnerCentresOnScreen")
+        << QRect() << about << QRect(0, 0, 1280, 1024) << QPoint(449, 388);
+    QTest::newRow("LargerThanScreenTopLeft")
+        << QRect(0, 0, 60, 60) << QSize(1400, 1100) << QRect(0, 0, 1280, 1024) << QPoint(0, 0);
+}
+
+void tst_frmAbout::placement()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QSize, frame);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(CentredOnScreen(owner, frame, screen), topLeft);
+}
+
+QTEST_MAIN(tst_frmAbout)
+#include "tst_frmabout.moc"
