@@ -1,0 +1,308 @@
+#include "Fakes.h"
+#include "Form.h"
+#include "WebView.h"
+#include "frmBrowser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+// The browser window on the real Qt WebEngine module, browsing pages served from 127.0.0.1 by the test
+// itself.
+
+namespace {
+// The first page of a run waits for Qt WebEngine to start.
+constexpr int LoadTimeout = 60000;
+
+// A small HTTP server with a few linked pages. "/slow" is answered only when the test releases it.
+class PageServer : public QObject {
+public:
+    PageServer()
+    {
+        connect(&server_, &QTcpServer::newConnection, this, [this] { Accept(); });
+        if (!server_.listen(QHostAddress::LocalHost))
+            qFatal("cannot listen on 127.0.0.1");
+    }
+
+    QString Url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    void ReleaseSlow()
+    {
+        for (const QPointer<QTcpSocket>& socket : std::as_const(held_)) {
+            if (socket)
+                Answer(socket, QByteArrayLiteral("/slow"));
+        }
+        held_.clear();
+    }
+    int SlowWaiting() const { return int(held_.size()); }
+
+    QStringList requested;
+
+private:
+    void Accept()
+    {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
+        }
+    }
+
+    void Read(QTcpSocket* socket)
+    {
+        QByteArray& request = pending_[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QByteArray path = request.split(' ').value(1);
+        pending_.remove(socket);
+        requested << QString::fromLatin1(path);
+        if (path == "/slow")
+            held_ << socket;
+        else
+            Answer(socket, path);
+    }
+
+    static void Answer(QTcpSocket* socket, const QByteArray& path)
+    {
+        static const QMap<QByteArray, QByteArray> titles{{"/one", "First page"},
+                                                         {"/two", "Second page"},
+                                                         {"/slow", "Slow page"},
+                                                         {"/home", "Home page"},
+                                                         {"/search", "Search page"}};
+        QByteArray status = "200 OK";
+        QByteArray body;
+        if (titles.contains(path)) {
+            // A link over the whole page, so a click anywhere follows it.
+            body = "<!DOCTYPE html><html><head><title>" + titles[path] +
+                   "</title></head><body><a id=\"next\" href=\"/two\" style=\"position:fixed;inset:0\">" +
+                   titles[path] + "</a></body></html>";
+        } else {
+            status = "404 Not Found";
+        }
+        socket->write("HTTP/1.1 " + status +
+                      "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QMap<QTcpSocket*, QByteArray> pending_;
+    QList<QPointer<QTcpSocket>> held_;
+};
+
+QString Installation(const PageServer& pages)
+{
+    return QStringLiteral("[Installation]\nHomeAddress=%1\n[Browser]\nHomePage=%2\nSearchPage=%3\n")
+        .arg(pages.Url(QStringLiteral("/home-address")), pages.Url(QStringLiteral("/home")),
+             pages.Url(QStringLiteral("/search")));
+}
+
+struct Fixture {
+    PageServer pages;
+    FakeServices services{Installation(pages)};
+    DefaultForms forms;
+
+    ~Fixture()
+    {
+        while (Forms::Count() > 0)
+            Forms::At(Forms::Count() - 1)->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    frmBrowser& Open(const QString& path)
+    {
+        frmBrowser* browser = frmBrowser::OpenNew(pages.Url(path));
+        if (!browser)
+            qFatal("the browser window did not open: %s",
+                   services.messages.shown.empty() ? "" : qPrintable(services.messages.shown.back().text));
+        return *browser;
+    }
+};
+
+QString CaptionOf(const frmBrowser& browser)
+{
+    return browser.Window()->windowTitle();
+}
+
+QStringList Entries(const QComboBox* box)
+{
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    return entries;
+}
+
+void Press(frmBrowser& browser, const QString& key)
+{
+    for (QAction* action : browser.tbToolBar->actions()) {
+        if (action->data().toString() == key) {
+            QTest::mouseClick(browser.tbToolBar->widgetForAction(action), Qt::LeftButton);
+            return;
+        }
+    }
+    QFAIL("no such toolbar button");
+}
+
+void Enter(frmBrowser& browser, const QString& address)
+{
+    browser.cboAddress->setEditText(address);
+    QTest::keyClick(browser.cboAddress->lineEdit(), Qt::Key_Return);
+}
+} // namespace
+
+class tst_WebEngineView : public QObject {
+    Q_OBJECT
+private slots:
+    void followLinkAndGoBack();
+    void homeAndSearchAreTheViewsOwnPages();
+    void workingWhileSlowPageLoads();
+    void stopWhileSlowPageLoads();
+    void requestsThatStartNothing();
+    void twoWindowsKeepTheirOwnHistories();
+};
+
+void tst_WebEngineView::followLinkAndGoBack()
+{
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
+    QWidget* view = browser.brwWebBrowser->Widget();
+    QVERIFY(view->inherits("QWebEngineView"));
+    const QString one = fixture.pages.Url(QStringLiteral("/one"));
+    const QString two = fixture.pages.Url(QStringLiteral("/two"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("First page"), LoadTimeout);
+    QCOMPARE(Entries(browser.cboAddress), QStringList{one});
+
+    // Follow the link as the user would, with a click on the page.
+    QTRY_VERIFY(view->focusProxy());
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("Second page"), LoadTimeout);
+    QCOMPARE(Entries(browser.cboAddress), (QStringList{two, one}));
+    QCOMPARE(browser.cboAddress->currentText(), two);
+
+    Press(browser, QStringLiteral("Back"));
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("First page"), LoadTimeout);
+    QCOMPARE(Entries(browser.cboAddress), (QStringList{one, two}));
+
+    Press(browser, QStringLiteral("Forward"));
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("Second page"), LoadTimeout);
+    QCOMPARE(Entries(browser.cboAddress), (QStringList{two, one}));
+
+    const int requests = fixture.pages.requested.count(QStringLiteral("/two"));
+    Press(browser, QStringLiteral("Refresh"));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.pages.requested.count(QStringLiteral("/two")), requests + 1,
+                              LoadTimeout);
+    QTRY_VERIFY(!browser.timTimer->isActive());
+    QCOMPARE(CaptionOf(browser), QStringLiteral("Second page"));
+    QCOMPARE(Entries(browser.cboAddress), (QStringList{two, one}));
+}
+
+void tst_WebEngineView::homeAndSearchAreTheViewsOwnPages()
+{
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("First page"), LoadTimeout);
+
+    Press(browser, QStringLiteral("Home"));
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("Home page"), LoadTimeout);
+    QCOMPARE(browser.cboAddress->itemText(0), fixture.pages.Url(QStringLiteral("/home")));
+
+    Press(browser, QStringLiteral("Search"));
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("Search page"), LoadTimeout);
+    QCOMPARE(browser.cboAddress->itemText(0), fixture.pages.Url(QStringLiteral("/search")));
+    QVERIFY(!fixture.pages.requested.contains(QStringLiteral("/home-address")));
+}
+
+void tst_WebEngineView::workingWhileSlowPageLoads()
+{
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("First page"), LoadTimeout);
+
+    Enter(browser, fixture.pages.Url(QStringLiteral("/slow")));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.pages.SlowWaiting(), 1, LoadTimeout);
+    QTRY_COMPARE(CaptionOf(browser), QStringLiteral("Working..."));
+    QVERIFY(browser.brwWebBrowser->Busy());
+
+    fixture.pages.ReleaseSlow();
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("Slow page"), LoadTimeout);
+    QTRY_VERIFY(!browser.timTimer->isActive());
+    QCOMPARE(CaptionOf(browser), QStringLiteral("Slow page"));
+    QCOMPARE(Entries(browser.cboAddress), (QStringList{fixture.pages.Url(QStringLiteral("/slow")),
+                                                       fixture.pages.Url(QStringLiteral("/one"))}));
+}
+
+void tst_WebEngineView::stopWhileSlowPageLoads()
+{
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("First page"), LoadTimeout);
+
+    Enter(browser, fixture.pages.Url(QStringLiteral("/slow")));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.pages.SlowWaiting(), 1, LoadTimeout);
+    QTRY_COMPARE(CaptionOf(browser), QStringLiteral("Working..."));
+
+    Press(browser, QStringLiteral("Stop"));
+    QVERIFY(!browser.timTimer->isActive());
+    QTRY_VERIFY(!browser.brwWebBrowser->Busy());
+    QCOMPARE(CaptionOf(browser), browser.brwWebBrowser->LocationName());
+    QCOMPARE(CaptionOf(browser), QStringLiteral("First page"));
+    fixture.pages.ReleaseSlow();
+}
+
+void tst_WebEngineView::requestsThatStartNothing()
+{
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
+    WebView& view = *browser.brwWebBrowser;
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("First page"), LoadTimeout);
+
+    QVERIFY(!view.GoBack());
+    QVERIFY(!view.GoForward());
+    QVERIFY(!view.Navigate(QString()));
+    QVERIFY(!view.Busy());
+    // A jump within the page loads nothing; the view stops counting itself busy all the same.
+    QVERIFY(view.Navigate(fixture.pages.Url(QStringLiteral("/one#end"))));
+    QVERIFY(view.Busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), LoadTimeout);
+}
+
+void tst_WebEngineView::twoWindowsKeepTheirOwnHistories()
+{
+    Fixture fixture;
+    frmBrowser& first = fixture.Open(QStringLiteral("/one"));
+    frmBrowser& second = fixture.Open(QStringLiteral("/two"));
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(first), QStringLiteral("First page"), LoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(second), QStringLiteral("Second page"), LoadTimeout);
+
+    Enter(first, fixture.pages.Url(QStringLiteral("/home")));
+    QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(first), QStringLiteral("Home page"), LoadTimeout);
+    QCOMPARE(Entries(second.cboAddress), QStringList{fixture.pages.Url(QStringLiteral("/two"))});
+    QVERIFY(!second.brwWebBrowser->GoBack());
+
+    first.Window()->close();
+    QCOMPARE(Forms::Count(), 1);
+    Press(second, QStringLiteral("Refresh"));
+    QTRY_VERIFY_WITH_TIMEOUT(!second.timTimer->isActive(), LoadTimeout);
+    QCOMPARE(CaptionOf(second), QStringLiteral("Second page"));
+}
+
+int main(int argc, char* argv[])
+{
+    // Qt WebEngine, loaded later from the module, shares OpenGL contexts, which must be asked for first.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    tst_WebEngineView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webengineview.moc"
