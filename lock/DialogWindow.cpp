@@ -7,6 +7,10 @@ DialogWindow::DialogWindow(const QString& caption, const QSize& clientSize)
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(caption);
+    // The layouts in twips were made for an 8-point font; a larger one cuts the labels off.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     setFixedSize(clientSize);
     setSizeGripEnabled(false);
 }

@@ -3,6 +3,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace {
 constexpr int PictureSize = 32;
 constexpr int Margin = 2;
@@ -38,14 +40,14 @@ void PictureButton::paintEvent(QPaintEvent*)
     option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
-    // The caption sits at the bottom; the picture is centred in the room left above it, and both move by a
-    // pixel while the button is held down, as a pressed button's face does.
+    // The caption sits at the bottom and the picture is centred in the room left above it, made smaller where
+    // a long caption leaves too little; both move by a pixel while the button is held down.
     const int shift = isDown() ? 1 : 0;
     const QRect caption = CaptionRect().translated(shift, shift);
-    const QRect above(rect().left(), rect().top(), width(), caption.top() - rect().top());
-    QRect picture(QPoint(0, 0), iconSize());
+    const QRect above(rect().left(), rect().top() + Margin, width(), caption.top() - rect().top() - Margin);
+    const int side = std::max(0, std::min({iconSize().width(), above.height(), above.width() - 2 * Margin}));
+    QRect picture(0, 0, side, side);
     picture.moveCenter(above.center());
-    picture.moveTop(std::max(picture.top(), Margin));
     picture.translate(shift, shift);
     icon().paint(&painter, picture, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
     painter.drawItemText(caption, CaptionFlags, palette(), isEnabled(), text(), QPalette::ButtonText);

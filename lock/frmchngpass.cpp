@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 
 namespace {
@@ -21,20 +20,12 @@ QLabel* NewLabel(const QString& caption, QWidget* parent, const QRect& place, QL
     label->setBuddy(box);
     return label;
 }
-
-// The dialog has no icon of its own; an empty one keeps the application's from standing in for it.
-QIcon NoIcon()
-{
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    return QIcon(blank);
-}
 } // namespace
 
 QWidget* frmchngpass::CreateWindow()
 {
+    // No icon of its own: the window manager shows the application's.
     auto* form = new DialogWindow(QStringLiteral("Change Password"), Twips::Size(3750, 2520));
-    form->setWindowIcon(NoIcon());
     form->move(Twips::Point(2835, 3480));
 
     txtPassword = NewPasswordBox(form);

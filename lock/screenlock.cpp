@@ -2,6 +2,7 @@
 
 #include "Module1.h"
 #include "PictureButton.h"
+#include "TaskBar.h"
 #include "Twips.h"
 #include "frmchngpass.h"
 #include "frmcode.h"
@@ -30,6 +31,7 @@ QWidget* screenlock::CreateWindow()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         form->setGeometry(screen->geometry());
     form->setWindowState(Qt::WindowMaximized);
+    KeepOffTaskBar(form);
 
     Picture1 = new QLabel(form);
     Picture1->setObjectName(QStringLiteral("Picture1"));

@@ -5,6 +5,7 @@
 #include "frmcode.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -95,14 +96,14 @@ void TestPasswordDialogs::layout_data()
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("clientSize");
-    QTest::addColumn<bool>("hasIcon");
+    QTest::addColumn<QString>("icon");       // empty: none of its own
     QTest::addColumn<QStringList>("labels"); // name=caption of each label
 
     QTest::newRow("frmcode") << "frmcode"
-                             << "Password" << Twips::Size(3750, 1545) << true
+                             << "Password" << Twips::Size(3750, 1545) << ":/pictures/padlock_open.ico"
                              << QStringList{QStringLiteral("lblLabels=&Password:")};
     QTest::newRow("frmchngpass") << "frmchngpass"
-                                 << "Change Password" << Twips::Size(3750, 2520) << false
+                                 << "Change Password" << Twips::Size(3750, 2520) << ""
                                  << QStringList{QStringLiteral("lblLabels=&Password:"),
                                                 QStringLiteral("lblnewpas=&New Password"),
                                                 QStringLiteral("lblconf=&Confirm Password")};
@@ -113,7 +114,7 @@ void TestPasswordDialogs::layout()
     QFETCH(QString, dialog);
     QFETCH(QString, caption);
     QFETCH(QSize, clientSize);
-    QFETCH(bool, hasIcon);
+    QFETCH(QString, icon);
     QFETCH(QStringList, labels);
 
     Open(dialog);
@@ -127,9 +128,9 @@ void TestPasswordDialogs::layout()
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    // Without an icon of its own the window shows an empty one rather than the application's.
-    const QImage icon = window->windowIcon().pixmap(16, 16).toImage();
-    QCOMPARE(!icon.isNull() && icon.pixelColor(8, 8).alpha() != 0, hasIcon);
+    QCOMPARE(window->testAttribute(Qt::WA_SetWindowIcon), !icon.isEmpty());
+    if (!icon.isEmpty())
+        QCOMPARE(window->windowIcon().pixmap(32, 32).toImage(), QIcon(icon).pixmap(32, 32).toImage());
 
     for (const QString& entry : labels) {
         const QString name = entry.section(QLatin1Char('='), 0, 0);

@@ -7,6 +7,7 @@
 #include "screenlock.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -157,7 +158,8 @@ void TestScreenLock::layout()
     QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(window->windowType(), Qt::Tool); // kept off the task bar
     QVERIFY(window->windowState().testFlag(Qt::WindowMaximized));
-    QVERIFY(!window->windowIcon().isNull());
+    QCOMPARE(window->windowIcon().pixmap(32, 32).toImage(),
+             QIcon(QStringLiteral(":/pictures/lock.ico")).pixmap(32, 32).toImage());
 
     QCOMPARE(Lock().Picture1->geometry(), Twips::Rect(-120, -120, 11895, 9015));
     QCOMPARE(Lock().Picture1->pixmap().size(), QSize(800, 600));
@@ -167,16 +169,22 @@ void TestScreenLock::layout()
         PictureButton* button;
         QString caption;
         QRect place;
+        QString picture;
     } buttons[] = {
-        {Lock().nopas, QStringLiteral("Relock"), Twips::Rect(3240, 7440, 735, 855)},
-        {Lock().pas, QStringLiteral("Unlock"), Twips::Rect(4080, 7440, 615, 855)},
-        {Lock().chnpas, QStringLiteral("change Password"), Twips::Rect(4800, 7440, 855, 855)},
+        {Lock().nopas, QStringLiteral("Relock"), Twips::Rect(3240, 7440, 735, 855),
+         QStringLiteral(":/pictures/padlock_closed.ico")},
+        {Lock().pas, QStringLiteral("Unlock"), Twips::Rect(4080, 7440, 615, 855),
+         QStringLiteral(":/pictures/padlock_open.ico")},
+        {Lock().chnpas, QStringLiteral("change Password"), Twips::Rect(4800, 7440, 855, 855),
+         QStringLiteral(":/pictures/key.ico")},
     };
-    for (const auto& [button, caption, place] : buttons) {
+    for (const auto& [button, caption, place, picture] : buttons) {
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->parentWidget(), Lock().Picture1);
         QCOMPARE(button->geometry(), place);
-        QVERIFY(!button->icon().isNull());
+        const QImage shown = button->icon().pixmap(32, 32).toImage();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown, QIcon(picture).pixmap(32, 32).toImage());
     }
     // Neither Enter nor Esc is taken by a default or cancel button.
     QVERIFY(window->findChildren<QPushButton*>().isEmpty());
