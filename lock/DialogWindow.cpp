@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+namespace Lock {
 DialogWindow::DialogWindow(const QString& caption, const QSize& clientSize)
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -31,3 +32,4 @@ void DialogWindow::reject()
     if (cancel_ && cancel_->isEnabled())
         cancel_->click();
 }
+} // namespace Lock

@@ -4,6 +4,7 @@
 
 class QPushButton;
 
+namespace Lock {
 // A dialog box that is a window of its own: listed in the task bar, with a close box and a fixed size. Enter
 // presses its default button and Esc its cancel button, as a click on that button would.
 class DialogWindow : public QDialog {
@@ -19,3 +20,4 @@ public:
 private:
     QPushButton* cancel_ = nullptr;
 };
+} // namespace Lock

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+namespace Lock {
 QLineEdit* NewPasswordBox(QWidget* parent)
 {
     auto* box = new QLineEdit(parent);
@@ -16,3 +17,4 @@ void SelectWholeText(QLineEdit* box)
     box->home(false);
     box->end(true);
 }
+} // namespace Lock

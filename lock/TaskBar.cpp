@@ -8,7 +8,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#endif
 
+namespace Lock {
+#ifdef ORVANE_HAS_XCB
 namespace {
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
@@ -39,3 +42,4 @@ void KeepOffTaskBar(QWidget* window)
 #else
 void KeepOffTaskBar(QWidget*) {}
 #endif
+} // namespace Lock

@@ -25,20 +25,20 @@ QLabel* NewLabel(const QString& caption, QWidget* parent, const QRect& place, QL
 QWidget* frmchngpass::CreateWindow()
 {
     // No icon of its own: the window manager shows the application's.
-    auto* form = new DialogWindow(QStringLiteral("Change Password"), Twips::Size(3750, 2520));
+    auto* form = new Lock::DialogWindow(QStringLiteral("Change Password"), Twips::Size(3750, 2520));
     form->move(Twips::Point(2835, 3480));
 
-    txtPassword = NewPasswordBox(form);
+    txtPassword = Lock::NewPasswordBox(form);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setGeometry(Twips::Rect(1320, 0, 2325, 345));
     lblLabels = NewLabel(QStringLiteral("&Password:"), form, Twips::Rect(120, 0, 1080, 270), txtPassword);
     lblLabels->setObjectName(QStringLiteral("lblLabels"));
-    newpas = NewPasswordBox(form);
+    newpas = Lock::NewPasswordBox(form);
     newpas->setObjectName(QStringLiteral("newpas"));
     newpas->setGeometry(Twips::Rect(1320, 360, 2295, 405));
     lblnewpas = NewLabel(QStringLiteral("&New Password"), form, Twips::Rect(120, 480, 1215, 255), newpas);
     lblnewpas->setObjectName(QStringLiteral("lblnewpas"));
-    conpas = NewPasswordBox(form);
+    conpas = Lock::NewPasswordBox(form);
     conpas->setObjectName(QStringLiteral("conpas"));
     conpas->setGeometry(Twips::Rect(1320, 840, 2295, 375));
     lblconf = NewLabel(QStringLiteral("&Confirm Password"), form, Twips::Rect(120, 840, 1215, 375), conpas);
@@ -82,7 +82,7 @@ void frmchngpass::cmdOK_Click()
         ShowMessage(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
         // The dialog may have been unloaded while the message was up.
         if (txtPassword)
-            SelectWholeText(txtPassword);
+            Lock::SelectWholeText(txtPassword);
         return;
     }
     if (newpas->text() != conpas->text()) {

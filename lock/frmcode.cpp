@@ -13,14 +13,14 @@
 
 QWidget* frmcode::CreateWindow()
 {
-    auto* form = new DialogWindow(QStringLiteral("Password"), Twips::Size(3750, 1545));
+    auto* form = new Lock::DialogWindow(QStringLiteral("Password"), Twips::Size(3750, 1545));
     form->setWindowIcon(QIcon(QStringLiteral(":/pictures/padlock_open.ico")));
     form->move(Twips::Point(2835, 3480));
 
     lblLabels = new QLabel(QStringLiteral("&Password:"), form);
     lblLabels->setObjectName(QStringLiteral("lblLabels"));
     lblLabels->setGeometry(Twips::Rect(105, 540, 1080, 270));
-    txtPassword = NewPasswordBox(form);
+    txtPassword = Lock::NewPasswordBox(form);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setGeometry(Twips::Rect(1290, 525, 2325, 345));
     lblLabels->setBuddy(txtPassword);
@@ -60,7 +60,7 @@ void frmcode::cmdOK_Click()
     ShowMessage(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
     // The dialog may have been unloaded while the message was up.
     if (txtPassword)
-        SelectWholeText(txtPassword);
+        Lock::SelectWholeText(txtPassword);
 }
 
 void frmcode::cmdCancel_Click()

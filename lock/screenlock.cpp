@@ -1,7 +1,7 @@
 #include "screenlock.h"
 
+#include "GraphicalButton.h"
 #include "Module1.h"
-#include "PictureButton.h"
 #include "TaskBar.h"
 #include "Twips.h"
 #include "frmchngpass.h"
@@ -14,9 +14,10 @@
 #include <QScreen>
 
 namespace {
-PictureButton* NewButton(const QString& picture, const QString& caption, QWidget* parent, const QRect& place)
+Lock::GraphicalButton* NewButton(const QString& picture, const QString& caption, QWidget* parent,
+                                 const QRect& place)
 {
-    auto* button = new PictureButton(QIcon(picture), caption, parent);
+    auto* button = new Lock::GraphicalButton(QIcon(picture), caption, parent);
     button->setGeometry(place);
     return button;
 }
@@ -31,7 +32,7 @@ QWidget* screenlock::CreateWindow()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         form->setGeometry(screen->geometry());
     form->setWindowState(Qt::WindowMaximized);
-    KeepOffTaskBar(form);
+    Lock::KeepOffTaskBar(form);
 
     Picture1 = new QLabel(form);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -51,7 +52,7 @@ QWidget* screenlock::CreateWindow()
     chnpas = NewButton(QStringLiteral(":/pictures/key.ico"), QStringLiteral("change Password"), Picture1,
                        Twips::Rect(4800, 7440, 855, 855));
     chnpas->setObjectName(QStringLiteral("chnpas"));
-    for (PictureButton* button : {nopas, pas, chnpas})
+    for (Lock::GraphicalButton* button : {nopas, pas, chnpas})
         button->setFont(small);
 
     // Right to left, as the buttons read to the designer.
@@ -60,9 +61,9 @@ QWidget* screenlock::CreateWindow()
     QWidget::setTabOrder(pas, nopas);
     Picture1->setFocus();
 
-    connect(nopas, &PictureButton::clicked, this, [this] { nopas_Click(); });
-    connect(pas, &PictureButton::clicked, this, [this] { pas_Click(); });
-    connect(chnpas, &PictureButton::clicked, this, [this] { chnpas_Click(); });
+    connect(nopas, &Lock::GraphicalButton::clicked, this, [this] { nopas_Click(); });
+    connect(pas, &Lock::GraphicalButton::clicked, this, [this] { pas_Click(); });
+    connect(chnpas, &Lock::GraphicalButton::clicked, this, [this] { chnpas_Click(); });
     return form;
 }
 

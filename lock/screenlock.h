@@ -2,8 +2,10 @@
 
 #include "Form.h"
 
-class PictureButton;
 class QLabel;
+namespace Lock {
+class GraphicalButton;
+}
 
 // The lock window: a picture over the whole screen until the password has been given and "Unlock" pressed.
 class screenlock : public Form {
@@ -14,9 +16,9 @@ public:
     void chnpas_Click();
 
     QLabel* Picture1 = nullptr;
-    PictureButton* nopas = nullptr;
-    PictureButton* pas = nullptr;
-    PictureButton* chnpas = nullptr;
+    Lock::GraphicalButton* nopas = nullptr;
+    Lock::GraphicalButton* pas = nullptr;
+    Lock::GraphicalButton* chnpas = nullptr;
 
 protected:
     QWidget* CreateWindow() override;

@@ -1,6 +1,6 @@
+#include "GraphicalButton.h"
 #include "LockFixture.h"
 #include "LockScreen.h"
-#include "PictureButton.h"
 #include "Twips.h"
 #include "frmchngpass.h"
 #include "frmcode.h"
@@ -166,7 +166,7 @@ void TestScreenLock::layout()
     QVERIFY(!Lock().Picture1->hasScaledContents());
 
     const struct {
-        PictureButton* button;
+        Lock::GraphicalButton* button;
         QString caption;
         QRect place;
         QString picture;

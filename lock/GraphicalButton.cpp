@@ -1,17 +1,18 @@
-#include "PictureButton.h"
+#include "GraphicalButton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 #include <algorithm>
 
+namespace Lock {
 namespace {
 constexpr int PictureSize = 32;
 constexpr int Margin = 2;
 constexpr int CaptionFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap | Qt::TextShowMnemonic;
 } // namespace
 
-PictureButton::PictureButton(const QIcon& picture, const QString& caption, QWidget* parent)
+GraphicalButton::GraphicalButton(const QIcon& picture, const QString& caption, QWidget* parent)
     : QAbstractButton(parent)
 {
     setIcon(picture);
@@ -20,19 +21,19 @@ PictureButton::PictureButton(const QIcon& picture, const QString& caption, QWidg
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QSize PictureButton::sizeHint() const
+QSize GraphicalButton::sizeHint() const
 {
     const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, text());
     return {std::max(caption.width(), PictureSize) + 4 * Margin, PictureSize + caption.height() + 4 * Margin};
 }
 
-QRect PictureButton::CaptionRect() const
+QRect GraphicalButton::CaptionRect() const
 {
     const QRect inside = rect().adjusted(Margin, Margin, -Margin, -Margin);
     return fontMetrics().boundingRect(inside, CaptionFlags, text()) & inside;
 }
 
-void PictureButton::paintEvent(QPaintEvent*)
+void GraphicalButton::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -59,3 +60,4 @@ void PictureButton::paintEvent(QPaintEvent*)
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }
+} // namespace Lock

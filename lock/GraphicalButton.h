@@ -2,11 +2,12 @@
 
 #include <QAbstractButton>
 
+namespace Lock {
 // A push button that shows its picture above its caption, the caption wrapped over as many lines as it needs.
-class PictureButton : public QAbstractButton {
+class GraphicalButton : public QAbstractButton {
     Q_OBJECT
 public:
-    PictureButton(const QIcon& picture, const QString& caption, QWidget* parent);
+    GraphicalButton(const QIcon& picture, const QString& caption, QWidget* parent);
 
     QSize sizeHint() const override;
 
@@ -16,3 +17,4 @@ protected:
 private:
     QRect CaptionRect() const;
 };
+} // namespace Lock
