@@ -13,6 +13,8 @@ QLineEdit* NewPasswordBox(QWidget* parent)
 
 void SelectWholeText(QLineEdit* box)
 {
+    // The message box that came before may have left no window with the keyboard.
+    box->activateWindow();
     box->setFocus(Qt::OtherFocusReason);
     box->home(false);
     box->end(true);

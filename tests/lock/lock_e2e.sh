@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The screen lock as a user meets it, with the real program on an X server of its own and real input: lock from
+# the bar, a refused password, unlock with the shipped initial password, change the password, quit; in a second
+# run the shipped password is refused and only the new one unlocks.
+# Usage: lock_e2e.sh ORVANE INSTALLATION_FILE
+set -euo pipefail
+program=$1
+installation=$2
+
+work=$(mktemp -d)
+xvfb_pid=
+orvane_pid=
+cleanup() {
+    if [ -n "$orvane_pid" ]; then kill "$orvane_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/orvane.log" ]; then sed 's/^/orvane: /' "$work/orvane.log" >&2; fi
+    exit 1
+}
+
+# Runs the command after the number of seconds until it succeeds; fails once they have passed.
+wait_for() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+mkdir -p "$work/bin" "$work/config"
+cp "$program" "$work/bin/orvane"
+cp "$installation" "$work/bin/orvane-installation.ini"
+shipped=$(sed -n 's/^InitialPassword=//p' "$installation" | tr -d '\r')
+[ -n "$shipped" ] || fail "the installation file gives no InitialPassword"
+chosen="Harbour lights 42"
+store="$work/config/Orvane/Orvane.ini"
+
+named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+shown() { [ -n "$(named "$1")" ]; }
+gone() { [ -z "$(named "$1")" ]; }
+# The lock window has no title; it is the program's window that covers the screen.
+lock_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --class orvane 2>/dev/null); do
+        if xwininfo -id "$w" | grep -q 'Width: 1280'; then
+            echo "$w"
+            return
+        fi
+    done
+}
+locked() { [ -n "$(lock_window)" ]; }
+unlocked() { [ -z "$(lock_window)" ]; }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(named "$1")" ]; }
+
+bar=
+start() {
+    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >>"$work/orvane.log" 2>&1 &
+    orvane_pid=$!
+    wait_for 30 eval 'bar=$(named "^Orvane$"); [ -n "$bar" ]' || fail "no window named Orvane appeared"
+}
+# The bar's client area starts below its two menu lines; its pictures are tall enough to be hit whatever the
+# font makes of the menu's height.
+menu=36
+lock_from_bar() {
+    xdotool mousemove --window "$bar" 24 $((menu + 224)) click 1
+    wait_for 10 locked || fail "the bar's lock button did not cover the screen (is lock_Click wired to LockScreen()?)"
+}
+# The lock window's buttons, at their designed places inside the picture at -8,-8.
+press() {
+    local x
+    case $1 in Relock) x=232 ;; Unlock) x=284 ;; change) x=340 ;; esac
+    xdotool mousemove --window "$(lock_window)" "$x" 516 click 1
+}
+type_into() {
+    wait_for 10 has_focus "$1" || fail "the $1 window does not have the keyboard"
+    xdotool type --delay 30 "$2"
+}
+refused() {
+    wait_for 10 shown '^Login$' || fail "$1 was not refused"
+    shown '^Password$|^Change Password$' || fail "the dialog went away with the refusal"
+    xdotool key Return
+    wait_for 10 gone '^Login$' || fail "the Login message did not close on Enter"
+}
+quit() {
+    xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1
+    wait_for 20 eval '! kill -0 "$orvane_pid" 2>/dev/null' || fail "the exit picture did not end the program"
+    wait "$orvane_pid" || fail "the program ended with an error"
+    orvane_pid=
+}
+
+echo "First run: lock, a refused password, the shipped one, Unlock twice"
+start
+lock_from_bar
+xprop -id "$(lock_window)" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the lock window asks for a task bar entry"
+press Unlock
+wait_for 10 shown '^Password$' || fail "Unlock opened no password dialog"
+locked || fail "the first Unlock closed the lock window"
+type_into Password "not the password"
+xdotool key Return
+refused "a wrong password"
+# The refused text is selected, so the next typing replaces it.
+type_into Password "$shipped"
+xdotool key Return
+wait_for 10 gone '^Password$' || fail "the shipped initial password was not accepted"
+locked || fail "accepting the password closed the lock window before Unlock"
+press Unlock
+wait_for 10 unlocked || fail "the second Unlock left the lock window up"
+
+echo "Change the password on a new lock, unlock with it, quit"
+lock_from_bar
+press change
+wait_for 10 shown '^Change Password$' || fail "change Password opened no dialog"
+type_into "Change Password" "$shipped"
+xdotool key alt+n
+xdotool type --delay 30 "$chosen"
+xdotool key alt+c
+xdotool type --delay 30 "$chosen"
+xdotool key Return
+wait_for 10 gone '^Change Password$' || fail "the change was not accepted"
+press Unlock
+wait_for 10 shown '^Password$' || fail "Unlock opened no password dialog"
+type_into Password "$chosen"
+xdotool key Return
+wait_for 10 gone '^Password$' || fail "the new password was not accepted"
+press Unlock
+wait_for 10 unlocked || fail "Unlock left the lock window up"
+quit
+
+stored=$(sed -n 's/^pass=//p' "$store")
+echo "$stored" | grep -Eqx 'pbkdf2-sha256\$[0-9]+\$[0-9a-f]{32}\$[0-9a-f]{64}' || fail "\"pass\" is not hashed: '$stored'"
+for secret in "$shipped" "$chosen"; do
+    if grep -rqF "$secret" "$work/config" "$work/orvane.log"; then fail "a typed password was written in clear"; fi
+done
+
+echo "Second run: only the new password unlocks"
+start
+lock_from_bar
+press Unlock
+wait_for 10 shown '^Password$' || fail "Unlock opened no password dialog"
+type_into Password "$shipped"
+xdotool key Return
+refused "the old password"
+type_into Password "$chosen"
+xdotool key Return
+wait_for 10 gone '^Password$' || fail "the new password was not accepted after a restart"
+press Unlock
+wait_for 10 unlocked || fail "Unlock left the lock window up"
+quit
