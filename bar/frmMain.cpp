@@ -104,6 +104,10 @@ void frmMain::CreateMenu(QWidget* window)
     const auto addRow = [window](const QString& caption) {
         auto* row = new QMenuBar(window);
         row->setNativeMenuBar(false);
+        // With the style's wide item margins a command would not fit inside a window manager's frame and
+        // would hide behind an overflow arrow.
+        row->setStyleSheet(
+            QStringLiteral("QMenuBar { padding: 0px; spacing: 0px; } QMenuBar::item { padding: 1px 4px; }"));
         window->layout()->addWidget(row);
         return row->addAction(caption);
     };

@@ -114,6 +114,9 @@ void TestBar::windowAsDesigned()
     QStringList captions;
     QStringList names;
     for (const QMenuBar* menu : window->findChildren<QMenuBar*>()) {
+        // Each line keeps its command in view even inside a window manager's frame of a few pixels.
+        QVERIFY2(menu->sizeHint().width() <= Twips::ToPixels(765) - 6,
+                 qPrintable(menu->actions().value(0)->text()));
         for (const QAction* action : menu->actions()) {
             captions << action->text();
             names << action->objectName();

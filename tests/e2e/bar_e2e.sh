@@ -11,7 +11,9 @@ wm_close=$2
 work=$(mktemp -d)
 xvfb_pid=
 orvane_pid=
+icewm_pid=
 cleanup() {
+    if [ -n "$icewm_pid" ]; then kill "$icewm_pid" 2>/dev/null || true; fi
     if [ -n "$orvane_pid" ]; then kill "$orvane_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
@@ -21,6 +23,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     if [ -s "$work/orvane.log" ]; then sed 's/^/orvane: /' "$work/orvane.log" >&2; fi
+    if [ -s "$work/xvfb.log" ]; then sed 's/^/Xvfb: /' "$work/xvfb.log" >&2; fi
     exit 1
 }
 
@@ -34,8 +37,9 @@ wait_for() {
     done
 }
 
-# Xvfb picks a free display number itself and writes it once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display number itself and writes it once it is ready. It must not reset when the program,
+# its last client for a moment, goes.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -79,10 +83,13 @@ start_bar() {
     orvane_pid=$!
     wait_for 30 find_bar || fail "no window named Orvane appeared"
 }
-# Outer rectangle: with no window manager on this display the window has no frame.
+# The outer rectangle: the client's, grown by the frame the window manager reports (none without one).
 geometry() {
-    xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-                               /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x "," y " " w "x" h}'
+    local frame
+    frame=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    xwininfo -id "$wid" | awk -v frame="${frame:-0,0,0,0}" '
+        /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+        END {split(frame, f, ","); print x - f[1] "," y - f[3] " " w + f[1] + f[2] "x" h + f[3] + f[4]}'
 }
 at_corner() { [ "$(geometry)" = "0,0 51x577" ]; }
 ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
@@ -134,3 +141,26 @@ expect_ended "the close box"
 expect_store "the close box"
 [ "$(stored pass)" = "$first_pass" ] || fail "the stored password changed without being changed"
 if xdotool search --name '^Orvane$' >/dev/null 2>&1; then fail "a window of the program is left"; fi
+
+# Under a window manager: the frame is part of the outer size, "Hide Toolbar" minimizes, and the user brings
+# the bar back from the task bar (here: the activation request a task bar sends).
+if ! command -v icewm >/dev/null; then
+    echo "Third run skipped: icewm, the window manager this test uses, is not installed"
+    exit 0
+fi
+echo "Third run: under a window manager"
+icewm >"$work/icewm.log" 2>&1 &
+icewm_pid=$!
+wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
+start_bar
+wait_for 10 at_corner || fail "framed, the bar is at $(geometry), expected 0,0 51x577"
+[ -n "$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')" ] || fail "icewm gave the bar no frame"
+iconic() { xprop -id "$wid" WM_STATE | grep -q 'window state: Iconic'; }
+click 24 $((menu + 468))
+wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar"
+xdotool windowactivate "$wid"
+wait_for 10 eval '! iconic' || fail "the minimized bar could not be brought back"
+wait_for 10 at_corner || fail "brought back, the bar is at $(geometry), expected 0,0 51x577"
+"$wm_close" "$wid"
+expect_ended "the close box under a window manager"
+kill "$icewm_pid" 2>/dev/null || true

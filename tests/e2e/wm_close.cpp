@@ -43,8 +43,14 @@ int main(int argc, char* argv[])
     message.type = Atom(connection, "WM_PROTOCOLS");
     message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    const int failed = xcb_flush(connection) <= 0;
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                             reinterpret_cast<const char*>(&message)));
     xcb_disconnect(connection);
-    return failed;
+    if (error) {
+        std::fprintf(stderr, "wm_close: X error %d sending to window %s\n", int(error->error_code), argv[1]);
+        std::free(error);
+        return 1;
+    }
+    return 0;
 }
