@@ -55,7 +55,7 @@ QWidget* screenlock::CreateWindow()
     for (Lock::GraphicalButton* button : {nopas, pas, chnpas})
         button->setFont(small);
 
-    // Right to left, as the buttons read to the designer.
+    // As designed, Tab runs from right to left.
     QWidget::setTabOrder(Picture1, chnpas);
     QWidget::setTabOrder(chnpas, pas);
     QWidget::setTabOrder(pas, nopas);
