@@ -2,12 +2,19 @@
 
 #include "AppInfo.h"
 #include "CommandRunner.h"
+#include "InstallationSettings.h"
+#include "LockScreen.h"
 #include "Module1.h"
 #include "PictureButton.h"
 #include "PinnedWindow.h"
+#include "Services.h"
 #include "Twips.h"
 #include "WrapButton.h"
 #include "X11WindowHints.h"
+#include "frmAbout.h"
+#include "frmBrowser.h"
+#include "frmcust.h"
+#include "frmuser.h"
 
 #include <QAction>
 #include <QIcon>
@@ -213,18 +220,35 @@ void frmMain::paintbrush_Click()
     RunCommandOrTell(QStringLiteral("pbrush"), WindowStyle::NormalFocus);
 }
 
-// Opens windows that are built elsewhere; each is filled in as its window joins the program.
-void frmMain::Systeminfo_Click() {}
+void frmMain::Systeminfo_Click()
+{
+    DefaultForms::Get<frmAbout>().StartSysInfo();
+}
 
-void frmMain::lock_Click() {}
+void frmMain::lock_Click()
+{
+    LockScreen();
+}
 
-void frmMain::Command1_Click() {}
+void frmMain::Command1_Click()
+{
+    DefaultForms::Get<frmuser>().Show();
+}
 
-void frmMain::Command2_Click() {}
+void frmMain::Command2_Click()
+{
+    DefaultForms::Get<frmcust>().Show();
+}
 
-void frmMain::mnuViewBrowser_Click() {}
+void frmMain::mnuViewBrowser_Click()
+{
+    frmBrowser::OpenNew(Services::Installation().HomeAddress());
+}
 
-void frmMain::mnuHelpAbout_Click() {}
+void frmMain::mnuHelpAbout_Click()
+{
+    DefaultForms::Get<frmAbout>().ShowModal(this);
+}
 
 void frmMain::Command3_Click()
 {
