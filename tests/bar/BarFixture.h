@@ -10,7 +10,9 @@
 // One test's world: recording services, fresh default windows and shared state, passwords hashed cheaply.
 // Every window still open at the end is unloaded, and the bar made by start-up is deleted.
 struct BarFixture {
-    BarFixture()
+    explicit BarFixture(
+        const QString& installation = QStringLiteral("[Installation]\nInitialPassword=secret\n"))
+        : services(installation)
     {
         Module1::Reset();
         Module1::HashIterations = 1000;
