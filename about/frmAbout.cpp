@@ -7,6 +7,7 @@
 #include "Placement.h"
 #include "Services.h"
 #include "Twips.h"
+#include "WindowKinds.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -117,7 +118,7 @@ QWidget* frmAbout::CreateWindow()
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
     window->setWindowTitle(QStringLiteral("About Orvane"));
-    window->setWindowIcon(QIcon(QStringLiteral(":/pictures/desk.ico")));
+    window->setWindowIcon(ApplicationIcon());
     window->setFixedSize(Twips::Size(5655, 3645));
 
     picIcon = MakeLabel(window, "picIcon", QString(), Twips::Rect(255, 240, 540, 540));
@@ -125,7 +126,7 @@ QWidget* frmAbout::CreateWindow()
     picIcon->setAlignment(Qt::AlignCenter);
     picIcon->setAutoFillBackground(true);
     SetColour(picIcon, QPalette::Window, LightGrey);
-    picIcon->setPixmap(QIcon(QStringLiteral(":/pictures/desk.ico")).pixmap(32, 32));
+    picIcon->setPixmap(ApplicationIcon().pixmap(32, 32));
 
     lblAppTitle =
         MakeLabel(window, "lblAppTitle", QStringLiteral("Orvane"), Twips::Rect(975, 240, 3885, 480));

@@ -1,6 +1,8 @@
 #include "frmSplash.h"
 
 #include "Twips.h"
+#include "WindowKinds.h"
+#include "X11WindowHints.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,6 +35,7 @@ QWidget* frmSplash::CreateWindow()
 {
     // No title bar and no task bar entry; the raised panel stands for the fixed dialog border.
     auto* window = new QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    KeepOffTaskBar(window);
     window->setObjectName(QStringLiteral("frmSplash"));
     window->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     const int border = window->frameWidth();
@@ -50,7 +53,7 @@ QWidget* frmSplash::CreateWindow()
     Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setGeometry(Twips::Rect(120, 480, 765, 705));
-    Picture1->setPixmap(QIcon(QStringLiteral(":/pictures/desk.ico")).pixmap(QSize(32, 32)));
+    Picture1->setPixmap(ApplicationIcon().pixmap(QSize(32, 32)));
 
     loading = new QProgressBar(Frame1);
     loading->setObjectName(QStringLiteral("loading"));

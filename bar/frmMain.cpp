@@ -9,6 +9,7 @@
 #include "PinnedWindow.h"
 #include "Services.h"
 #include "Twips.h"
+#include "WindowKinds.h"
 #include "WrapButton.h"
 #include "X11WindowHints.h"
 #include "frmAbout.h"
@@ -89,7 +90,7 @@ QWidget* frmMain::CreateWindow()
                                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     window->setObjectName(QStringLiteral("frmMain"));
     window->setWindowTitle(AppInfo::Title);
-    window->setWindowIcon(QIcon(QStringLiteral(":/pictures/desk.ico")));
+    window->setWindowIcon(ApplicationIcon());
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "Twips.h"
 #include "WebView.h"
 #include "WebViewFactory.h"
+#include "WindowKinds.h"
 
 #include <QAction>
 #include <QBitmap>
@@ -66,12 +67,6 @@ const std::array<ToolButton, 6> ToolButtons{{
     {QStringLiteral("Search"), QStringLiteral(":/pictures/search.bmp")},
 }};
 
-// Sizable, with minimize and maximize boxes, and off the task bar: a tool window is the kind that task bars
-// leave out on both X11 and Windows.
-constexpr Qt::WindowFlags WindowFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                                        Qt::WindowCloseButtonHint;
-
 QRect Rect(const QRect& twips)
 {
     return Twips::Rect(twips.x(), twips.y(), twips.width(), twips.height());
@@ -90,9 +85,8 @@ frmBrowser* frmBrowser::OpenNew(const QString& address)
 
 QWidget* frmBrowser::CreateWindow()
 {
-    auto* window = new QWidget(nullptr, WindowFlags);
+    auto* window = NewOffTaskBarWindow();
     window->setWindowTitle(Caption);
-    window->setWindowIcon(QIcon(QStringLiteral(":/pictures/desk.ico")));
     window->resize(Twips::Size(ClientWidth, ClientHeight));
     window->move(Twips::Point(FormLeft, FormTop));
 

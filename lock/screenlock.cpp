@@ -2,8 +2,8 @@
 
 #include "GraphicalButton.h"
 #include "Module1.h"
-#include "TaskBar.h"
 #include "Twips.h"
+#include "X11WindowHints.h"
 #include "frmchngpass.h"
 #include "frmcode.h"
 
@@ -32,7 +32,7 @@ QWidget* screenlock::CreateWindow()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         form->setGeometry(screen->geometry());
     form->setWindowState(Qt::WindowMaximized);
-    Lock::KeepOffTaskBar(form);
+    KeepOffTaskBar(form);
 
     Picture1 = new QLabel(form);
     Picture1->setObjectName(QStringLiteral("Picture1"));

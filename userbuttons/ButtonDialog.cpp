@@ -4,7 +4,7 @@
 #include "FileDialogService.h"
 #include "Services.h"
 #include "Twips.h"
-#include "WindowLook.h"
+#include "WindowKinds.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +18,8 @@ ButtonDialog::ButtonDialog(const QString& title, int leftTwips, int topTwips)
 
 QWidget* ButtonDialog::CreateWindow()
 {
-    auto* window = new QWidget(nullptr, WindowLook::OffTaskbarWindow);
+    auto* window = NewOffTaskBarWindow();
     window->setWindowTitle(title_);
-    window->setWindowIcon(WindowLook::ApplicationIcon());
     window->setGeometry(Twips::Rect(leftTwips_, topTwips_, 3705, 1635));
 
     lblrun = new QLabel(QStringLiteral("Run"), window);

@@ -3,7 +3,7 @@
 #include "ButtonTable.h"
 #include "CommandRunner.h"
 #include "Twips.h"
-#include "WindowLook.h"
+#include "WindowKinds.h"
 #include "frmcust.h"
 #include "frmmod.h"
 
@@ -46,9 +46,8 @@ QRect frmuser::GridRectTwips(int index)
 
 QWidget* frmuser::CreateWindow()
 {
-    auto* window = new QWidget(nullptr, WindowLook::OffTaskbarWindow);
+    auto* window = NewOffTaskBarWindow();
     window->setWindowTitle(QStringLiteral("User ToolBar"));
-    window->setWindowIcon(WindowLook::ApplicationIcon());
     window->setGeometry(Twips::Rect(1005, 555, 9630, 7605));
 
     for (int i = 0; i < Module1::MaxButtons; ++i) {
