@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QPluginLoader>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 QString ModuleWebViewFactory::ModuleFileName()
 {
     return QStringLiteral(ORVANE_WEBENGINE_MODULE);
@@ -22,11 +26,30 @@ QStringList ModuleWebViewFactory::DefaultPaths()
 
 ModuleWebViewFactory::ModuleWebViewFactory(QStringList paths) : paths_(std::move(paths)) {}
 
+QString SandboxProblem(bool runsAsRoot, const QByteArray& disableSandbox, const QByteArray& chromiumFlags)
+{
+    // Qt WebEngine ends the whole process when its sandbox is asked for as root; say so instead.
+    if (!runsAsRoot || !disableSandbox.isEmpty() || chromiumFlags.contains("--no-sandbox"))
+        return {};
+    return QStringLiteral(
+        "Its sandbox, which keeps web pages away from your files, does not work for the root user. "
+        "Start Orvane as an ordinary user to browse the web.");
+}
+
 WebView* ModuleWebViewFactory::Create(QWidget* parent, QString* error)
 {
     WebViewPlugin* plugin = LoadPlugin(error);
     if (!plugin)
         return nullptr;
+#ifdef Q_OS_UNIX
+    const QString sandbox = SandboxProblem(geteuid() == 0, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"),
+                                           qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    if (!sandbox.isEmpty()) {
+        if (error)
+            *error = sandbox;
+        return nullptr;
+    }
+#endif
     WebView* view = plugin->CreateWebView(parent, InstalledWebViewPages());
     if (!view && error)
         *error = QStringLiteral("Qt WebEngine could not make a web view.");

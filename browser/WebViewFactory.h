@@ -37,6 +37,10 @@ private:
     WebViewPlugin* plugin_ = nullptr;
 };
 
+// Why Qt WebEngine cannot run for this process, or nothing: as root it will not start its sandbox and would
+// end the program, unless the sandbox is switched off by its own environment variable or Chromium flag.
+QString SandboxProblem(bool runsAsRoot, const QByteArray& disableSandbox, const QByteArray& chromiumFlags);
+
 // The view's own home and search pages, from the installation settings "Browser/HomePage" and
 // "Browser/SearchPage"; "about:blank" where the installation gives none.
 WebViewPages InstalledWebViewPages();

@@ -88,6 +88,8 @@ private slots:
     void closeBoxUnloads();
     void moduleCannotLoad_data();
     void moduleCannotLoad();
+    void sandboxRefusedAsRoot_data();
+    void sandboxRefusedAsRoot();
 };
 
 void tst_frmBrowser::design()
@@ -556,6 +558,32 @@ void tst_frmBrowser::moduleCannotLoad()
              qPrintable(message.text));
     QVERIFY2(message.text.contains(reason), qPrintable(message.text));
     QVERIFY(fixture.services.runner.calls.empty());
+}
+
+void tst_frmBrowser::sandboxRefusedAsRoot_data()
+{
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<QByteArray>("disableSandbox");
+    QTest::addColumn<QByteArray>("chromiumFlags");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("OrdinaryUser") << false << QByteArray() << QByteArray() << false;
+    QTest::newRow("RootWithSandbox") << true << QByteArray() << QByteArray() << true;
+    QTest::newRow("RootSandboxOff") << true << QByteArray("1") << QByteArray() << false;
+    QTest::newRow("RootNoSandboxFlag")
+        << true << QByteArray() << QByteArray("--disable-gpu --no-sandbox") << false;
+    QTest::newRow("RootOtherFlags") << true << QByteArray() << QByteArray("--disable-gpu") << true;
+}
+
+void tst_frmBrowser::sandboxRefusedAsRoot()
+{
+    QFETCH(bool, root);
+    QFETCH(QByteArray, disableSandbox);
+    QFETCH(QByteArray, chromiumFlags);
+    QFETCH(bool, refused);
+    const QString problem = SandboxProblem(root, disableSandbox, chromiumFlags);
+    QCOMPARE(!problem.isEmpty(), refused);
+    if (refused)
+        QVERIFY(problem.contains(QStringLiteral("root")));
 }
 
 QTEST_MAIN(tst_frmBrowser)
