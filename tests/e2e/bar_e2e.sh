@@ -8,42 +8,9 @@ set -euo pipefail
 program=$1
 wm_close=$2
 
-work=$(mktemp -d)
-xvfb_pid=
-orvane_pid=
-icewm_pid=
-cleanup() {
-    if [ -n "$icewm_pid" ]; then kill "$icewm_pid" 2>/dev/null || true; fi
-    if [ -n "$orvane_pid" ]; then kill "$orvane_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -s "$work/orvane.log" ]; then sed 's/^/orvane: /' "$work/orvane.log" >&2; fi
-    if [ -s "$work/xvfb.log" ]; then sed 's/^/Xvfb: /' "$work/xvfb.log" >&2; fi
-    exit 1
-}
-
-# Runs the command after the number of seconds until it succeeds; fails once they have passed.
-wait_for() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.1
-    done
-}
-
-# Xvfb picks a free display number itself and writes it once it is ready. It must not reset when the program,
-# its last client for a moment, goes.
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# shellcheck source=../e2e/x_session.sh
+source "$(dirname "$0")/x_session.sh"
+start_xvfb
 
 # A copy of the program beside an installation file whose program table maps every fixed command line to a
 # stand-in that writes down which one it was started for.

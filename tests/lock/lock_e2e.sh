@@ -7,37 +7,9 @@ set -euo pipefail
 program=$1
 installation=$2
 
-work=$(mktemp -d)
-xvfb_pid=
-orvane_pid=
-cleanup() {
-    if [ -n "$orvane_pid" ]; then kill "$orvane_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -s "$work/orvane.log" ]; then sed 's/^/orvane: /' "$work/orvane.log" >&2; fi
-    exit 1
-}
-
-# Runs the command after the number of seconds until it succeeds; fails once they have passed.
-wait_for() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.1
-    done
-}
-
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# shellcheck source=../e2e/x_session.sh
+source "$(dirname "$0")/../e2e/x_session.sh"
+start_xvfb
 
 mkdir -p "$work/bin" "$work/config"
 cp "$program" "$work/bin/orvane"

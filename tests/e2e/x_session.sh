@@ -1,0 +1,41 @@
+# Sourced by the end-to-end scripts: a work folder, an X server of their own, and what they need to wait, fail
+# and clean up. The scripts keep the process ids they start in xvfb_pid, orvane_pid and icewm_pid.
+work=$(mktemp -d)
+xvfb_pid=
+orvane_pid=
+icewm_pid=
+cleanup() {
+    local pid
+    for pid in "$icewm_pid" "$orvane_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/orvane.log" ]; then sed 's/^/orvane: /' "$work/orvane.log" >&2; fi
+    if [ -s "$work/xvfb.log" ]; then sed 's/^/Xvfb: /' "$work/xvfb.log" >&2; fi
+    exit 1
+}
+
+# Runs the command after the number of seconds until it succeeds; fails once they have passed.
+wait_for() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Xvfb picks a free display number itself and writes it once it is ready. It must not reset when the program,
+# its last client for a moment, goes.
+start_xvfb() {
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+}
