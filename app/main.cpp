@@ -43,7 +43,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     PreferX11UnderWayland();
-    // The browser module shares OpenGL contexts, which must be asked for before the application exists.
+    // Qt WebEngine needs the shared OpenGL context, asked for before the application exists: without it the
+    // first browser window ends the program. It costs the idle bar the OpenGL libraries' memory.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);
