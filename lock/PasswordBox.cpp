@@ -1,5 +1,7 @@
 #include "PasswordBox.h"
 
+#include "MessageService.h"
+
 #include <QLineEdit>
 
 namespace Lock {
@@ -11,8 +13,11 @@ QLineEdit* NewPasswordBox(QWidget* parent)
     return box;
 }
 
-void SelectWholeText(QLineEdit* box)
+void TellPasswordRefused(QLineEdit* const& box)
 {
+    ShowMessage(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
+    if (!box)
+        return;
     // The message box that came before may have left no window with the keyboard.
     box->activateWindow();
     box->setFocus(Qt::OtherFocusReason);

@@ -79,10 +79,7 @@ void frmchngpass::ForgetControls()
 void frmchngpass::cmdOK_Click()
 {
     if (!Module1::PasswordMatches(txtPassword->text())) {
-        ShowMessage(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
-        // The dialog may have been unloaded while the message was up.
-        if (txtPassword)
-            Lock::SelectWholeText(txtPassword);
+        Lock::TellPasswordRefused(txtPassword);
         return;
     }
     if (newpas->text() != conpas->text()) {

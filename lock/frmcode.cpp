@@ -1,7 +1,6 @@
 #include "frmcode.h"
 
 #include "DialogWindow.h"
-#include "MessageService.h"
 #include "Module1.h"
 #include "PasswordBox.h"
 #include "Twips.h"
@@ -57,10 +56,7 @@ void frmcode::cmdOK_Click()
         EmptyAndHide();
         return;
     }
-    ShowMessage(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
-    // The dialog may have been unloaded while the message was up.
-    if (txtPassword)
-        Lock::SelectWholeText(txtPassword);
+    Lock::TellPasswordRefused(txtPassword);
 }
 
 void frmcode::cmdCancel_Click()

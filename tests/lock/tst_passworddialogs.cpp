@@ -32,6 +32,8 @@ private slots:
     void refusedPasswordIsSelectedAfterTheMessage();
     void closeBoxUnloadsAndReopensAnew_data();
     void closeBoxUnloadsAndReopensAnew();
+    void closedWhileRefusalIsShown_data() { DialogColumn(); }
+    void closedWhileRefusalIsShown();
     void hiddenDialogKeepsItsPlace_data() { DialogColumn(); }
     void hiddenDialogKeepsItsPlace();
     void tabOrder_data();
@@ -573,6 +575,19 @@ void TestPasswordDialogs::typedPasswordsGoNowhereInClear()
         for (const QString& line : logged)
             QVERIFY(!line.contains(secret));
     }
+}
+
+void TestPasswordDialogs::closedWhileRefusalIsShown()
+{
+    QFETCH(QString, dialog);
+    Open(dialog);
+    QTest::keyClicks(Box(dialog, "txtPassword"), QStringLiteral("wrong"));
+    // The user closes the dialog from its title bar while the refusal is up; its controls are gone after.
+    fixture->services.messages.whileShown = [&] { Dialog(dialog).Window()->close(); };
+    Dialog(dialog).Window()->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
+    QVERIFY(!Dialog(dialog).IsLoaded());
+    QVERIFY(!Module1::Unlocked);
 }
 
 QTEST_MAIN(TestPasswordDialogs)
