@@ -178,4 +178,4 @@ void TestStartup::splashLabels()
 }
 
 QTEST_MAIN(TestStartup)
-#include "test_startup.moc"
+#include "tst_startup.moc"

@@ -211,4 +211,4 @@ void TestCommandRunner::failureIsToldNamingTheCommand()
 }
 
 QTEST_GUILESS_MAIN(TestCommandRunner)
-#include "test_command_runner.moc"
+#include "tst_command_runner.moc"

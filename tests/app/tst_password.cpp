@@ -124,4 +124,4 @@ void TestPassword::isHashed()
 }
 
 QTEST_GUILESS_MAIN(TestPassword)
-#include "test_password.moc"
+#include "tst_password.moc"

@@ -2,7 +2,7 @@
 # The screen lock as a user meets it, with the real program on an X server of its own and real input: lock from
 # the bar, a refused password, unlock with the shipped initial password, change the password, quit; in a second
 # run the shipped password is refused and only the new one unlocks.
-# Usage: lock_e2e.sh ORVANE INSTALLATION_FILE
+# Usage: tst_e2e_lock.sh ORVANE INSTALLATION_FILE
 set -euo pipefail
 program=$1
 installation=$2

@@ -2,7 +2,7 @@
 # The real program on an X server of its own, driven by real input: a stored user button is run from "User
 # ToolBar", a button added through "&Custom Icons" is stored and run, a delete is stored, and the next start
 # reads the table back.
-# Usage: userbuttons_e2e.sh ORVANE
+# Usage: tst_e2e_userbuttons.sh ORVANE
 set -euo pipefail
 program=$1
 

@@ -3,7 +3,7 @@
 # outer size with a task bar entry and cannot be moved away; a fixed button starts the program that the
 # installation's program table gives for it; the exit picture and the close box each end the program and leave
 # the button table and the hashed password in the store.
-# Usage: bar_e2e.sh ORVANE WM_CLOSE
+# Usage: tst_e2e_bar.sh ORVANE WM_CLOSE
 set -euo pipefail
 program=$1
 wm_close=$2

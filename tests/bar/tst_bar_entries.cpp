@@ -171,4 +171,4 @@ void TestBarEntries::closingUnloadsEveryKindOfWindowThenSaves()
 }
 
 QTEST_MAIN(TestBarEntries)
-#include "test_bar_entries.moc"
+#include "tst_bar_entries.moc"

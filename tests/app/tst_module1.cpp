@@ -206,4 +206,4 @@ void TestModule1::failedSaveIsReportedAndRetried()
 }
 
 QTEST_GUILESS_MAIN(TestModule1)
-#include "test_module1.moc"
+#include "tst_module1.moc"

@@ -1,7 +1,7 @@
 # Checks that the build links no Qt WebEngine into the program (LINKED: what it found, comma-separated) and
 # that the program does not ask the dynamic loader for it, while it does ask for Qt Widgets; and that the web
 # engine module beside the program links Qt WebEngine, so the name pattern below is known to match.
-# Usage: cmake -DREADELF=readelf -DPROGRAM=path -DMODULE=path -DLINKED=items -P check_linkage.cmake
+# Usage: cmake -DREADELF=readelf -DPROGRAM=path -DMODULE=path -DLINKED=items -P tst_linkage.cmake
 
 # The NEEDED entries of an ELF file's dynamic section.
 function(needed_libraries file result)

@@ -165,4 +165,4 @@ void TestSettingsStore::failedWriteIsReportedAndRetried()
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
-#include "test_settings_store.moc"
+#include "tst_settings_store.moc"

@@ -306,4 +306,4 @@ void TestBar::closingUnloadsOthersNewestFirstThenSaves()
 }
 
 QTEST_MAIN(TestBar)
-#include "test_bar.moc"
+#include "tst_bar.moc"

@@ -259,4 +259,4 @@ void TestFormRuntime::defaultInstancesAreMadeOnceOnFirstUse()
 }
 
 QTEST_MAIN(TestFormRuntime)
-#include "test_form_runtime.moc"
+#include "tst_form_runtime.moc"
