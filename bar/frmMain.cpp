@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AppInfo.h"
+#include "BrowserWindows.h"
 #include "CommandRunner.h"
 #include "InstallationSettings.h"
 #include "LockScreen.h"
@@ -13,7 +14,6 @@
 #include "WrapButton.h"
 #include "X11WindowHints.h"
 #include "frmAbout.h"
-#include "frmBrowser.h"
 #include "frmcust.h"
 #include "frmuser.h"
 
@@ -243,7 +243,7 @@ void frmMain::Command2_Click()
 
 void frmMain::mnuViewBrowser_Click()
 {
-    frmBrowser::OpenNew(Services::Installation().HomeAddress());
+    BrowserWindows::Instance().Open(Services::Installation().HomeAddress());
 }
 
 void frmMain::mnuHelpAbout_Click()

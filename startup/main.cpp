@@ -1,3 +1,5 @@
+#include "BrowserHost.h"
+#include "BrowserWindows.h"
 #include "CommandRunner.h"
 #include "Form.h"
 #include "InstallationSettings.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // Without a display Qt aborts with a long message; say in one line what to do instead.
@@ -36,6 +39,8 @@ void PreferX11UnderWayland()
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], BrowserProcessOption) == 0)
+        return RunBrowserProcess(argc, argv, BrowserRendering::Software);
     if (!HasDisplay()) {
         std::fputs("orvane: no display to open its windows on (DISPLAY is not set); "
                    "to run it without one, use: xvfb-run -a orvane\n",
@@ -43,9 +48,6 @@ int main(int argc, char* argv[])
         return 1;
     }
     PreferX11UnderWayland();
-    // Qt WebEngine needs the shared OpenGL context, asked for before the application exists: without it the
-    // first browser window ends the program. It costs the idle bar the OpenGL libraries' memory.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,7 +1,7 @@
 #include "BarFixture.h"
-#include "FakeWebView.h"
+#include "BrowserMessages.h"
+#include "FakeBrowserLink.h"
 #include "frmAbout.h"
-#include "frmBrowser.h"
 #include "frmcode.h"
 #include "frmcust.h"
 #include "frmuser.h"
@@ -32,6 +32,24 @@ int Loaded(const std::function<bool(Form*)>& kind)
         count += kind(Forms::At(i)) ? 1 : 0;
     return count;
 }
+
+int BrowserWindowsLoaded()
+{
+    return Loaded([](Form* form) { return dynamic_cast<BrowserStandIn*>(form) != nullptr; });
+}
+
+// What the bar asked of a browser process, as messages.
+std::vector<BrowserMessages::Message> Requests(const FakeBrowserLink& link)
+{
+    std::vector<BrowserMessages::Message> requests;
+    for (const QByteArray& line : link.sent) {
+        const auto message = BrowserMessages::Parse(line);
+        if (!message)
+            qFatal("the bar sent a line that is no message: %s", line.constData());
+        requests.push_back(*message);
+    }
+    return requests;
+}
 } // namespace
 
 // The bar's entries to the other windows, with the real windows behind them.
@@ -44,6 +62,8 @@ private slots:
     void buttonOpensOneWindowHowEverOftenClicked_data();
     void buttonOpensOneWindowHowEverOftenClicked();
     void webOpensANewWindowEachTime();
+    void browserWindowClosedThereLeavesTheList();
+    void deadBrowserProcessTakesOnlyItsWindows();
     void systemInformationLeavesTheAboutWindowUnloaded();
     void aboutIsModalOverTheBar();
     void closingUnloadsEveryKindOfWindowThenSaves();
@@ -52,15 +72,13 @@ private:
     frmMain& Bar() { return *Module1::MainWindow; }
 
     std::optional<BarFixture> world_;
-    std::optional<FakeWebViewFactory> views_;
-    std::optional<ScopedWebViewFactory> viewScope_;
+    std::optional<ScopedFakeBrowserLinks> browsers_;
 };
 
 void TestBarEntries::init()
 {
     world_.emplace(u"[Installation]\nInitialPassword=secret\nHomeAddress=%1\n"_s.arg(HomeAddress));
-    views_.emplace();
-    viewScope_.emplace(*views_);
+    browsers_.emplace();
     Module1::MainWindow = new frmMain;
     Module1::MainWindow->Show();
 }
@@ -68,8 +86,7 @@ void TestBarEntries::init()
 void TestBarEntries::cleanup()
 {
     world_.reset();
-    viewScope_.reset();
-    views_.reset();
+    browsers_.reset();
 }
 
 void TestBarEntries::buttonOpensOneWindowHowEverOftenClicked_data()
@@ -102,15 +119,69 @@ void TestBarEntries::webOpensANewWindowEachTime()
 {
     Bar().mnuViewBrowser->trigger();
     Bar().mnuViewBrowser->trigger();
-    QCOMPARE(Loaded([](Form* form) { return dynamic_cast<frmBrowser*>(form) != nullptr; }), 2);
-    QCOMPARE(views_->views.size(), size_t(2));
-    for (const auto& view : views_->views) {
-        QVERIFY(view);
-        QVERIFY(view->calls.contains(u"Navigate "_s + HomeAddress));
-        // Without an owner: the bar stays usable and the window stands on its own.
-        QVERIFY(!view->window()->parentWidget());
+    // Two windows in the list of open windows, both hosted by one browser process started by the first.
+    QCOMPARE(BrowserWindowsLoaded(), 2);
+    QCOMPARE(browsers_->links.size(), size_t(1));
+    const FakeBrowserLink& link = *browsers_->links[0];
+    QCOMPARE(link.starts, 1);
+    const auto requests = Requests(link);
+    QCOMPARE(requests.size(), size_t(2));
+    for (const auto& request : requests) {
+        QCOMPARE(request.verb, BrowserMessages::Verb::Open);
+        QCOMPARE(request.address, HomeAddress);
     }
-    QVERIFY(views_->views[0]->window() != views_->views[1]->window());
+    QVERIFY(requests[0].id != requests[1].id);
+    QVERIFY(world_->services.messages.shown.empty());
+}
+
+void TestBarEntries::browserWindowClosedThereLeavesTheList()
+{
+    Bar().mnuViewBrowser_Click();
+    Bar().mnuViewBrowser_Click();
+    FakeBrowserLink& link = *browsers_->links.at(0);
+    const auto opened = Requests(link);
+    link.Report(BrowserMessages::Closed(opened[0].id));
+    QCOMPARE(BrowserWindowsLoaded(), 1);
+    QVERIFY(!link.finished);
+    link.Report(BrowserMessages::Closed(opened[1].id));
+    QCOMPARE(BrowserWindowsLoaded(), 0);
+    // Nothing asked back of a window that is already closed; with none left the process may end.
+    QCOMPARE(link.sent.size(), 2);
+    QVERIFY(link.finished);
+    QVERIFY(Bar().IsLoaded());
+    link.Die(false, {});
+
+    // The next window starts a new process.
+    Bar().mnuViewBrowser_Click();
+    QCOMPARE(browsers_->links.size(), size_t(2));
+    QCOMPARE(browsers_->links[1]->starts, 1);
+    QCOMPARE(BrowserWindowsLoaded(), 1);
+}
+
+void TestBarEntries::deadBrowserProcessTakesOnlyItsWindows()
+{
+    BarFixture::FillTable(1);
+    Bar().Command1_Click();
+    Bar().mnuViewBrowser_Click();
+    Bar().mnuViewBrowser_Click();
+    auto& store = world_->services.settings;
+    store.writes.clear();
+
+    browsers_->links.at(0)->Die(true, u"The web browser has ended unexpectedly."_s);
+    QCOMPARE(BrowserWindowsLoaded(), 0);
+    QVERIFY(Bar().IsLoaded());
+    QVERIFY(Showing<frmuser>());
+    QVERIFY(store.writes.empty());
+    QCOMPARE(world_->services.messages.shown.size(), size_t(1));
+    QCOMPARE(world_->services.messages.shown[0].text, u"The web browser has ended unexpectedly."_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(browsers_->links[0].isNull());
+
+    Bar().mnuViewBrowser_Click();
+    QCOMPARE(browsers_->links.size(), size_t(2));
+    QCOMPARE(browsers_->links[1]->starts, 1);
+    QCOMPARE(Requests(*browsers_->links[1]).size(), size_t(1));
+    QCOMPARE(BrowserWindowsLoaded(), 1);
 }
 
 void TestBarEntries::systemInformationLeavesTheAboutWindowUnloaded()
@@ -154,15 +225,23 @@ void TestBarEntries::closingUnloadsEveryKindOfWindowThenSaves()
 
     auto& store = world_->services.settings;
     store.writes.clear();
+    FakeBrowserLink& browser = *browsers_->links.at(0);
+    const auto opened = Requests(browser);
+    std::optional<size_t> writesWhenBrowserFinished;
+    browser.onFinish = [&] { writesWhenBrowserFinished = store.writes.size(); };
     QSignalSpy programEnds(&Forms::Instance(), &Forms::LastUnloaded);
     Bar().Exit_Click();
 
     QCOMPARE(Forms::Count(), 0);
     QCOMPARE(programEnds.count(), 1);
-    for (const auto& view : views_->views) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(view.isNull());
-    }
+    // Both browser windows were asked to close, newest first, and the browser process to end, before saving.
+    const auto requests = Requests(browser);
+    QCOMPARE(requests.size(), size_t(4));
+    QCOMPARE(requests[2].verb, BrowserMessages::Verb::Close);
+    QCOMPARE(requests[2].id, opened[1].id);
+    QCOMPARE(requests[3].verb, BrowserMessages::Verb::Close);
+    QCOMPARE(requests[3].id, opened[0].id);
+    QCOMPARE(writesWhenBrowserFinished, std::optional<size_t>(0));
     QStringList keys;
     for (const auto& write : store.writes)
         keys << write.key;

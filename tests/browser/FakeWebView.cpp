@@ -23,7 +23,11 @@ bool FakeWebView::Call(const QString& call)
 
 WebView* FakeWebViewFactory::Create(QWidget* parent, QString* error)
 {
-    Q_UNUSED(error);
+    if (!failWith.isEmpty()) {
+        if (error)
+            *error = failWith;
+        return nullptr;
+    }
     auto* view = new FakeWebView(parent);
     views.emplace_back(view);
     return view;

@@ -54,4 +54,6 @@ public:
 
     // Every view made, in order; null once its window is gone.
     std::vector<QPointer<FakeWebView>> views;
+    // When set, no view is made and this is the reason given.
+    QString failWith;
 };

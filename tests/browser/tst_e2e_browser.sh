@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The real program on an X server of its own, browsing pages served from 127.0.0.1: "&Web" opens a browser
+# window in a browser process of its own, whose page title becomes the caption; the bar's own process maps no
+# Qt WebEngine and no OpenGL driver, idle or after browsing; a browser process killed outright takes only its
+# windows, leaves the store as it was, and the next "&Web" works again; closing the bar with two browser windows
+# open closes both and ends every process of the program.
+# Usage: tst_e2e_browser.sh ORVANE WEBENGINE_MODULE
+set -euo pipefail
+program=$1
+module=$2
+
+# shellcheck source=../e2e/x_session.sh
+source "$(dirname "$0")/../e2e/x_session.sh"
+for tool in Xvfb xdotool python3; do
+    command -v "$tool" >/dev/null || fail "$tool, which this test needs, is not installed"
+done
+[ -f "$module" ] || fail "the web engine module $module is missing"
+start_xvfb
+
+# Pages from a server on 127.0.0.1 that picks a free port itself.
+mkdir -p "$work/site" "$work/bin" "$work/config/Orvane"
+printf '<html><head><title>First page</title></head><body><a id="next" href="second.html">next</a></body></html>' \
+    >"$work/site/first.html"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/http.log" 2>&1 &
+http_pid=$!
+trap 'kill "$http_pid" 2>/dev/null || true; cleanup' EXIT
+port=
+server_ready() { port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http.log" | head -n1); [ -n "$port" ]; }
+wait_for 20 server_ready || fail "the page server did not start: $(cat "$work/http.log")"
+
+cp "$program" "$work/bin/orvane"
+cp "$module" "$work/bin/"
+printf '[Installation]\nInitialPassword=e2e-secret\nHomeAddress=http://127.0.0.1:%s/first.html\n' "$port" \
+    >"$work/bin/orvane-installation.ini"
+store="$work/config/Orvane/Orvane.ini"
+printf '[Settings]\nind=1\n0=xterm\n1=Terminal\n' >"$store"
+
+# Tests run as root, for which Qt WebEngine will not start its sandbox.
+export QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox"
+
+bar=
+find_bar() {
+    bar=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1)
+    [ -n "$bar" ]
+}
+XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
+orvane_pid=$!
+wait_for 30 find_bar || fail "no window named Orvane appeared"
+
+running() { kill -0 "$1" 2>/dev/null && ! grep -q '^State:.*zombie' "/proc/$1/status" 2>/dev/null; }
+alive() { running "$orvane_pid"; }
+# The bar's process maps neither Qt WebEngine nor an OpenGL driver (Mesa, its DRI drivers, LLVM). The small
+# dispatch libraries of libglvnd that Qt GUI itself links (libGLX, libOpenGL, libEGL, libGLdispatch) are no
+# driver and are allowed.
+expect_light() {
+    local heavy
+    heavy=$(awk '{print $6}' "/proc/$orvane_pid/maps" | sort -u |
+        grep -E 'WebEngine|/libGL\.so|mesa|_dri\.so|libLLVM|gallium|libglapi' || true)
+    [ -z "$heavy" ] || fail "$1, the bar's process maps: $heavy"
+}
+browser_pids() {
+    local pid
+    for pid in $(ps -o pid= --ppid "$orvane_pid"); do
+        if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- '--browser-process'; then echo "$pid"; fi
+    done
+}
+pages() { xdotool search --onlyvisible --name '^First page$' 2>/dev/null | wc -l; }
+# The Web menu is the first of the two menu lines at the top of the bar.
+web() { xdotool mousemove --window "$bar" 20 8 click 1; }
+
+sleep 2
+expect_light "idle"
+
+echo "Web opens the home page in a browser process"
+web
+wait_for 60 eval '[ "$(pages)" -eq 1 ]' || fail "no browser window captioned \"First page\" appeared"
+first_browser=$(browser_pids)
+[ -n "$first_browser" ] || fail "no browser process runs beside the bar"
+expect_light "after browsing"
+
+echo "The browser process is killed: the bar stays, the store is untouched"
+before=$(md5sum <"$store")
+kill -KILL "$first_browser"
+wait_for 20 eval '[ "$(pages)" -eq 0 ]' || fail "the killed browser process's window is still shown"
+alive || fail "the bar ended with its browser process"
+box=
+find_box() {
+    box=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | grep -vx "$bar" | head -n1)
+    [ -n "$box" ]
+}
+wait_for 20 find_box || fail "the user was not told that the browser ended"
+xdotool windowfocus --sync "$box" key Return
+wait_for 20 eval '! find_box' || fail "the message box did not close on Enter"
+[ "$(md5sum <"$store")" = "$before" ] || fail "the store changed when the browser process died"
+
+echo "Web works again, in a new browser process"
+web
+wait_for 60 eval '[ "$(pages)" -eq 1 ]' || fail "after the browser process died, Web showed no page"
+second_browser=$(browser_pids)
+[ -n "$second_browser" ] && [ "$second_browser" != "$first_browser" ] ||
+    fail "no new browser process (before: $first_browser, now: '$second_browser')"
+web
+wait_for 60 eval '[ "$(pages)" -eq 2 ]' || fail "a second Web gave no second window"
+[ "$(browser_pids)" = "$second_browser" ] || fail "the second window did not open in the running browser process"
+expect_light "with two browser windows open"
+
+echo "Closing the bar closes both browser windows and ends every process"
+menu=36
+xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1
+wait_for 20 eval '! alive' || fail "the exit picture did not end the program"
+status=0
+wait "$orvane_pid" || status=$?
+orvane_pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+[ "$(pages)" -eq 0 ] || fail "a browser window is left after the bar closed"
+wait_for 20 eval '! running "$second_browser"' || fail "the browser process outlived the bar"
+grep -q '^ind=1$' "$store" || fail "the store lost its button: $(cat "$store")"
+echo "PASS"
