@@ -68,6 +68,7 @@ QWidget* frmSplash::CreateWindow()
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label7->raise();
     paintedFill_ = 0;
+    sincePaint_.invalidate();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->geometry().center() - window->rect().center());
@@ -94,6 +95,11 @@ void frmSplash::WaitUntilOnScreen()
     while (!(window->windowHandle() && window->windowHandle()->isExposed()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     window->repaint();
+    sincePaint_.start();
+    // QProgressBar repaints itself at once whenever its fill grows by a pixel; from here on PaintProgress
+    // decides when it is painted.
+    if (loading)
+        loading->setUpdatesEnabled(false);
 }
 
 void frmSplash::PaintProgress()
@@ -102,8 +108,22 @@ void frmSplash::PaintProgress()
         return;
     const qint64 range = std::max(1, loading->maximum() - loading->minimum());
     const int fill = int(loading->width() * qint64(loading->value() - loading->minimum()) / range);
-    if (fill == paintedFill_)
+    const bool full = loading->value() >= loading->maximum();
+    if (fill == paintedFill_ || (!full && sincePaint_.isValid() && sincePaint_.elapsed() < FrameMs()))
         return;
     paintedFill_ = fill;
+    loading->setUpdatesEnabled(true);
     loading->repaint();
+    // Once full it paints itself again, as every widget does.
+    loading->setUpdatesEnabled(full);
+    sincePaint_.start();
+}
+
+int frmSplash::FrameMs() const
+{
+    // A paint more often than the screen shows a new picture would never be seen.
+    constexpr qreal FallbackRefreshRate = 60;
+    const QScreen* screen = Window() ? Window()->screen() : nullptr;
+    const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : FallbackRefreshRate;
+    return int(1000 / rate);
 }

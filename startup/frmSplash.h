@@ -2,6 +2,8 @@
 
 #include "Form.h"
 
+#include <QElapsedTimer>
+
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -13,10 +15,11 @@ class frmSplash : public Form {
 public:
     // Once shown, waits until the window system has put the window on screen, so that what is painted from
     // now on is seen while start-up runs without an event loop. Only events of the window system that are not
-    // user input are handled meanwhile.
+    // user input are handled meanwhile. From then on `loading` is painted by PaintProgress only, until full.
     void WaitUntilOnScreen();
-    // Paints `loading` at once when its filled part has grown by a pixel since it was last painted here, so
-    // the fill is seen growing without an event loop and without a paint for each of its many small steps.
+    // Paints `loading` at once when its filled part has grown since it was last painted here and a screen
+    // frame has passed (or it is full), so the fill is seen growing without an event loop and without paints
+    // the screen would never show.
     void PaintProgress();
 
     QWidget* Frame1 = nullptr;
@@ -31,5 +34,8 @@ protected:
     void ForgetControls() override;
 
 private:
+    int FrameMs() const;
+
     int paintedFill_ = 0;
+    QElapsedTimer sincePaint_;
 };

@@ -4,6 +4,7 @@
 #include "frmSplash.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -18,11 +19,17 @@ namespace {
 // splash's progress bar shows each time it is painted, and what the shared state holds when the bar appears.
 class StartupWatch : public QObject {
 public:
-    StartupWatch() { qApp->installEventFilter(this); }
+    StartupWatch()
+    {
+        clock_.start();
+        qApp->installEventFilter(this);
+    }
     ~StartupWatch() override { qApp->removeEventFilter(this); }
 
     QStringList steps;
     std::vector<int> paintedValues;
+    // When each of paintedValues was painted, in milliseconds from the watch's start.
+    std::vector<qint64> paintedAt;
     int buttonsWhenBarShown = -1;
     bool passwordWhenBarShown = false;
     int formsWhenBarShown = -1;
@@ -33,6 +40,7 @@ protected:
         const QString name = watched->objectName();
         if (event->type() == QEvent::Paint && name == u"loading"_s) {
             paintedValues.push_back(static_cast<QProgressBar*>(watched)->value());
+            paintedAt.push_back(clock_.elapsed());
         } else if (event->type() == QEvent::Show && name == u"frmSplash"_s) {
             steps << u"splash shown at %1"_s.arg(Splash()->loading->value());
         } else if (event->type() == QEvent::Hide && name == u"frmSplash"_s) {
@@ -48,6 +56,7 @@ protected:
 
 private:
     static frmSplash* Splash() { return DefaultForms::Find<frmSplash>(); }
+    QElapsedTimer clock_;
 };
 
 QLabel* Label(const frmSplash& splash, const char* name)
@@ -93,14 +102,22 @@ void TestStartup::splashFillsBeforeTheLoadedBarShows()
     QVERIFY(Module1::MainWindow->IsVisible());
     QVERIFY(!DefaultForms::Find<frmSplash>()->IsLoaded());
 
-    // Seen filling on screen, and full before it goes; painted as the fill grows, not at each of the 1000
-    // steps.
+    // Seen on screen, and full before it goes; while it fills, painted at most once a screen frame (60 Hz
+    // here), not at each of the 1000 steps nor at each pixel of fill.
     QVERIFY(!watch.paintedValues.empty());
     QCOMPARE(watch.paintedValues.back(), 1000);
     QVERIFY2(std::is_sorted(watch.paintedValues.begin(), watch.paintedValues.end()),
              "the fill never shrinks");
-    QVERIFY2(watch.paintedValues.size() >= 80 && watch.paintedValues.size() <= 300,
-             qPrintable(u"%1 paints"_s.arg(watch.paintedValues.size())));
+    constexpr qint64 FrameMs = 16;
+    for (size_t i = 1; i < watch.paintedValues.size(); ++i) {
+        if (watch.paintedValues[i] > 0 && watch.paintedValues[i] < 1000)
+            QVERIFY2(watch.paintedAt[i] - watch.paintedAt[i - 1] >= FrameMs,
+                     qPrintable(u"painted at %1 ms filled to %2, and again at %3 ms filled to %4"_s
+                                    .arg(watch.paintedAt[i - 1])
+                                    .arg(watch.paintedValues[i - 1])
+                                    .arg(watch.paintedAt[i])
+                                    .arg(watch.paintedValues[i])));
+    }
 }
 
 void TestStartup::emptyStoreStartsWithNoButtons()
