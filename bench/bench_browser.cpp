@@ -1,10 +1,10 @@
-// The first browser window, from the Web menu's request to its page loaded, and the memory of the process
-// tree (the program and Qt WebEngine's helper processes) against a bare Qt WebEngine program loading the same
-// page, both run in turns on an X server of the benchmark's own, from a server on 127.0.0.1 run here; and the
-// second window against the first. Goals: time ratio at most 1.2, memory ratio at most 1.1, the second window
-// at least 3 times faster than the first. The bare program counts from its start, which is where it loads Qt
-// WebEngine, as the bar does when its first window opens; for comparison, a line under the result counts it
-// from its QApplication on. Usage: bench_browser [--rounds N] [--display N]
+// The first browser window, from the Web menu's request (where the user's wait starts) to its page shown, and
+// the memory of the process tree (the bar, its browser process and Qt WebEngine's helper processes) against a
+// bare Qt WebEngine program loading the same page, counted from its start (where its user's wait starts),
+// both run in turns on an X server of the benchmark's own, from a server on 127.0.0.1 run here; and the
+// second window against the first. The browser process draws in software, as the program has it, and through
+// OpenGL for comparison. Goals: time ratio at most 1.1, the second window at least 3 times faster than the
+// first. Usage: bench_browser [--rounds N] [--display N]
 
 #include "BenchSupport.h"
 
@@ -162,21 +162,26 @@ int main(int argc, char* argv[])
     const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const QString harness = dir + QStringLiteral("bench_browser_harness");
     const QString bare = dir + QStringLiteral("bench_bare_browser");
-    std::vector<double> firstMs, secondMs, bareMs, bareFromAppMs, pss, barePss;
+    QProcessEnvironment openGl = environment;
+    openGl.insert(QStringLiteral("BENCH_BROWSER_OPENGL"), QStringLiteral("1"));
+    openGl.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                  geteuid() == 0 ? QStringLiteral("--no-sandbox") : QString());
+    const QStringList candidateKeys{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("pss")};
+    std::vector<double> firstMs, secondMs, bareMs, bareFromAppMs, pss, barePss, openGlFirstMs, openGlPss;
     // A first run of each, not counted, fills the file caches; then the two take turns leading.
     for (int round = -1; round < options.rounds; ++round) {
         std::optional<Run> candidate, baseline;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == (round % 2 != 0))
-                candidate = Execute(
-                    harness, {pages.Url(), PageTitle},
-                    {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("pss")}, environment);
+                candidate = Execute(harness, {pages.Url(), PageTitle}, candidateKeys, environment);
             else
                 baseline = Execute(bare, {pages.Url()},
                                    {QStringLiteral("ready"), QStringLiteral("loaded"), QStringLiteral("pss")},
                                    environment);
         }
-        if (!candidate || !baseline)
+        const std::optional<Run> drawnWithOpenGl =
+            Execute(harness, {pages.Url(), PageTitle}, candidateKeys, openGl);
+        if (!candidate || !baseline || !drawnWithOpenGl)
             return 1;
         if (round < 0)
             continue;
@@ -187,18 +192,24 @@ int main(int argc, char* argv[])
         bareMs.push_back((loaded - double(baseline->started)) / 1e6);
         bareFromAppMs.push_back((loaded - double(baseline->values[QStringLiteral("ready")])) / 1e6);
         barePss.push_back(double(baseline->values[QStringLiteral("pss")]));
+        openGlFirstMs.push_back(double(drawnWithOpenGl->values[QStringLiteral("first")]) / 1e6);
+        openGlPss.push_back(double(drawnWithOpenGl->values[QStringLiteral("pss")]));
     }
 
     std::printf("%d rounds on X server %s, medians\n", options.rounds, server.Display().c_str());
     const double first = Bench::Median(firstMs);
-    Bench::Report("first browser window, Web to page loaded, vs bare", first, Bench::Median(bareMs), "ms",
-                  "<= 1.2");
+    Bench::Report("first browser window, Web to page shown, vs bare", first, Bench::Median(bareMs), "ms",
+                  "<= 1.1");
     std::printf(
         "  the bare program counted from its QApplication on (its start and libraries left out): %.1f ms, "
         "ratio %.2f\n",
         Bench::Median(bareFromAppMs), first / Bench::Median(bareFromAppMs));
     Bench::Report("browser memory, process tree PSS, vs bare", Bench::Median(pss) / 1024,
-                  Bench::Median(barePss) / 1024, "MiB", "<= 1.1");
+                  Bench::Median(barePss) / 1024, "MiB", "(none)");
+    std::printf("  drawn through OpenGL instead: first window %.1f ms (software/OpenGL %.2f), process tree "
+                "%.1f MiB\n",
+                Bench::Median(openGlFirstMs), first / Bench::Median(openGlFirstMs),
+                Bench::Median(openGlPss) / 1024);
     const double second = Bench::Median(secondMs);
     std::printf("%-52s %9.1f ms  second %9.1f ms  target >= 3     ratio %.2f\n",
                 "second browser window, first vs second", first, second, first / second);

@@ -1,19 +1,17 @@
-// Start-up of the launcher bar against a bare Qt Widgets program showing one window of the bar's size, run in
-// turns on an X server of the benchmark's own: the time from starting the process until its window is mapped
-// (the splash's 1000 steps included), and the resident memory of the idle program. Goals: start-up ratio at
-// most 1.3, memory ratio at most 1.2.
-// Usage: bench_startup [--rounds N] [--display N]
+// Start-up of the launcher bar against a bare Qt Widgets program showing one window of the bar's size with
+// the bar's menu lines and push buttons, run in turns on an X server of the benchmark's own, each bar on a
+// first start (an empty store): the time from starting the process until its window is mapped (the splash's
+// 1000 steps included), and the resident memory of the idle program 2 s later. Then the bar's memory after
+// one browser window has been opened from "&Web" and closed again. Goals: start-up ratio at most 1.2, memory
+// ratio at most 1.1, memory after browsing at most 1.25 times the bare window's. Usage: bench_startup
+// [--rounds N] [--display N]
 
 #include "BenchSupport.h"
 
-#include "InstallationSettings.h"
-#include "MessageService.h"
-#include "Module1.h"
-#include "Services.h"
-#include "SettingsStore.h"
-
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <xcb/xcb.h>
@@ -21,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,27 +32,29 @@ extern char** environ;
 
 namespace {
 // How long a program stays untouched after its window is mapped before its memory is read.
-constexpr auto IdleWait = std::chrono::milliseconds(1000);
+constexpr auto IdleWait = std::chrono::milliseconds(2000);
 constexpr int MapTimeoutMs = 30'000;
+// How long a browser window is left to load its page, and how long after its process has ended the bar's
+// memory is read (well within the 10 s the goal allows).
+constexpr auto BrowseWait = std::chrono::milliseconds(3000);
+constexpr auto AfterBrowserWait = std::chrono::milliseconds(2000);
+constexpr int BrowseRounds = 3;
 
-class StderrMessages : public MessageService {
-public:
-    void ShowMessage(const QString& text, const QString& title) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-};
-
-// The store as the first run leaves it, made by the program's own rules: the hashed installation password and
-// an empty button table. The runs measured then only read it, as every later start of the bar does.
-bool PrepareStore()
+// A copy of the program in a folder of its own, beside its web engine module and an installation file whose
+// home address is a page in that folder, so nothing is fetched from the network.
+bool PrepareProgram(const QString& buildDir, const QString& folder)
 {
-    const InstallationSettings installation(InstallationSettings::Locate());
-    QSettingsStore store;
-    StderrMessages messages;
-    const ScopedServices services({&store, nullptr, &messages, nullptr, &installation});
-    Module1::SetPassword(installation.InitialPassword().value_or(QStringLiteral("lanterns")));
-    return Module1::PasswordIsSetUp() && Module1::SaveButtonTable() && Module1::SavePassword();
+    const QString module = QStringLiteral("liborvane_webengine.so");
+    QFile page(folder + QStringLiteral("/page.html"));
+    QFile installation(folder + QStringLiteral("/orvane-installation.ini"));
+    if (!QFile::copy(buildDir + QStringLiteral("/orvane"), folder + QStringLiteral("/orvane")) ||
+        !QFile::copy(buildDir + QLatin1Char('/') + module, folder + QLatin1Char('/') + module) ||
+        !page.open(QIODevice::WriteOnly) || !installation.open(QIODevice::WriteOnly))
+        return false;
+    page.write("<html><head><title>Bench page</title></head><body><h1>Bench page</h1></body></html>");
+    installation.write("[Installation]\nInitialPassword=bench\nHomeAddress=file://" +
+                       QFile::encodeName(folder) + "/page.html\n");
+    return true;
 }
 
 // Watches an X server for top-level windows being mapped.
@@ -68,6 +69,8 @@ public:
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
         netWmName_ = Atom("_NET_WM_NAME");
+        protocols_ = Atom("WM_PROTOCOLS");
+        deleteWindow_ = Atom("WM_DELETE_WINDOW");
         windowType_ = Atom("_NET_WM_WINDOW_TYPE");
         normalType_ = Atom("_NET_WM_WINDOW_TYPE_NORMAL");
         xcb_flush(connection_);
@@ -83,9 +86,25 @@ public:
             std::free(event);
     }
 
+    // Asks the window to close, as a window manager's close box does.
+    void Close(xcb_window_t window)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols_;
+        message.data.data32[0] = deleteWindow_;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+    }
+
     // Waits until a normal window (not a splash, not a menu) titled title is mapped; false when none is
-    // within the time-out. *firstMapped is when the program's first window of any kind was mapped.
-    bool WaitForMapped(const std::string& title, std::int64_t* firstMapped)
+    // within the time-out. *firstMapped is when the program's first window of any kind was mapped; *found,
+    // when given, the window.
+    bool WaitForMapped(const std::string& title, std::int64_t* firstMapped, xcb_window_t* found = nullptr)
     {
         const std::int64_t end = Bench::NowNs() + std::int64_t(MapTimeoutMs) * 1'000'000;
         pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
@@ -99,8 +118,11 @@ public:
                     continue;
                 if (!*firstMapped)
                     *firstMapped = Bench::NowNs();
-                if (Property(window, netWmName_) == title && IsNormal(window))
+                if (Property(window, netWmName_) == title && IsNormal(window)) {
+                    if (found)
+                        *found = window;
                     return true;
+                }
             }
             const std::int64_t left = (end - Bench::NowNs()) / 1'000'000;
             if (left <= 0 || xcb_connection_has_error(connection_))
@@ -147,6 +169,8 @@ private:
     xcb_atom_t netWmName_ = XCB_ATOM_NONE;
     xcb_atom_t windowType_ = XCB_ATOM_NONE;
     xcb_atom_t normalType_ = XCB_ATOM_NONE;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE;
+    xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
 };
 
 struct Program {
@@ -155,30 +179,92 @@ struct Program {
     std::vector<double> startMs = {};
     std::vector<double> firstWindowMs = {};
     std::vector<double> rssKiB = {};
+    std::vector<double> afterBrowsingRssKiB = {};
 };
 
-pid_t Start(const std::string& path, const std::vector<std::string>& environment)
+pid_t Start(const std::string& path, const std::vector<std::string>& environment,
+            const std::vector<std::string>& arguments = {})
 {
     std::vector<char*> env;
     for (const std::string& entry : environment)
         env.push_back(const_cast<char*>(entry.c_str()));
     env.push_back(nullptr);
     std::string program = path;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{program.data()};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, env.data());
+    const int spawned = posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }
 
+// The environment with a store of its own, empty: a first start.
+std::vector<std::string> FirstStart(std::vector<std::string> environment, const QTemporaryDir& config)
+{
+    environment.push_back("XDG_CONFIG_HOME=" + config.path().toStdString());
+    return environment;
+}
+
+// Runs a program to its end; false when it could not run or failed.
+bool RunToEnd(const std::vector<std::string>& environment, const std::vector<std::string>& command)
+{
+    const pid_t pid = Start(command.front(), environment, {command.begin() + 1, command.end()});
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One run of the bar: start it on a first start, open a browser window from "&Web" with a click, let it load,
+// close it, and read the bar's memory once the browser process has ended. False when something never came.
+bool MeasureAfterBrowsing(Program& bar, MapWatcher& watcher, const std::vector<std::string>& baseEnvironment)
+{
+    QTemporaryDir config;
+    const std::vector<std::string> environment = FirstStart(baseEnvironment, config);
+    watcher.Drain();
+    const pid_t pid = Start(bar.path, environment);
+    std::int64_t firstMapped = 0;
+    xcb_window_t window = 0;
+    bool ok = pid > 0 && watcher.WaitForMapped(bar.title, &firstMapped, &window);
+    if (ok) {
+        std::this_thread::sleep_for(IdleWait);
+        // "&Web" is the first of the two menu lines at the top of the bar.
+        ok = RunToEnd(environment, {"xdotool", "mousemove", "--window", std::to_string(window), "20", "8",
+                                    "click", "1"}) &&
+             watcher.WaitForMapped("Browse the Web", &firstMapped, &window);
+    }
+    if (ok) {
+        std::this_thread::sleep_for(BrowseWait);
+        watcher.Close(window);
+        const std::int64_t end = Bench::NowNs() + std::int64_t(MapTimeoutMs) * 1'000'000;
+        while (Bench::ProcessTree(pid).size() > 1 && Bench::NowNs() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ok = Bench::ProcessTree(pid).size() == 1;
+        std::this_thread::sleep_for(AfterBrowserWait);
+        if (ok)
+            bar.afterBrowsingRssKiB.push_back(double(Bench::RssKiB(pid)));
+        else
+            std::fputs("bench_startup: the browser process did not end when its window closed\n", stderr);
+    } else {
+        std::fputs("bench_startup: no browser window opened from Web\n", stderr);
+    }
+    if (pid > 0)
+        Bench::EndChild(pid);
+    return ok;
+}
+
 // One run: start, wait for the window, let it idle, read its memory, end it. False when the window never
 // came.
-bool Measure(Program& program, MapWatcher& watcher, const std::vector<std::string>& environment, bool keep)
+bool Measure(Program& program, MapWatcher& watcher, const std::vector<std::string>& baseEnvironment,
+             bool keep)
 {
+    QTemporaryDir config;
+    const std::vector<std::string> environment = FirstStart(baseEnvironment, config);
     watcher.Drain();
     const std::int64_t started = Bench::NowNs();
     const pid_t pid = Start(program.path, environment);
@@ -211,12 +297,15 @@ int main(int argc, char* argv[])
     if (!Bench::ParseOptions(argc, argv, &options))
         return 2;
 
-    // The store lives in a folder of its own, for the runs measured as for the one that prepares it.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QCoreApplication app(argc, argv);
-    if (!config.isValid() || !PrepareStore()) {
-        std::fputs("bench_startup: the settings store could not be prepared\n", stderr);
+    QTemporaryDir programDir;
+    if (!programDir.isValid() || !PrepareProgram(QCoreApplication::applicationDirPath(), programDir.path())) {
+        std::fputs("bench_startup: the program could not be copied beside its installation file\n", stderr);
+        return 1;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::fputs("bench_startup: xdotool, which opens the browser from the bar, is not installed\n",
+                   stderr);
         return 1;
     }
 
@@ -240,9 +329,14 @@ int main(int argc, char* argv[])
     }
     environment.push_back("DISPLAY=" + server.Display());
     environment.push_back("QT_QPA_PLATFORM=xcb");
+    // Qt WebEngine refuses its sandbox to root.
+    if (geteuid() == 0) {
+        environment.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+        environment.push_back("QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox");
+    }
 
     const std::string dir = QCoreApplication::applicationDirPath().toStdString() + '/';
-    Program bar{dir + "orvane", "Orvane"};
+    Program bar{programDir.path().toStdString() + "/orvane", "Orvane"};
     Program bare{dir + "bench_bare_window", "Bare window"};
 
     // A first run of each, not counted, fills the file caches; then the two take turns leading.
@@ -254,12 +348,21 @@ int main(int argc, char* argv[])
             return 1;
     }
 
-    std::printf("%d rounds on X server %s, medians\n", options.rounds, server.Display().c_str());
+    for (int round = 0; round < BrowseRounds; ++round) {
+        if (!MeasureAfterBrowsing(bar, watcher, environment))
+            return 1;
+    }
+
+    std::printf("%d rounds on X server %s, medians; first starts (empty store)\n", options.rounds,
+                server.Display().c_str());
     Bench::Report("start-up to bar shown vs bare Qt window", Bench::Median(bar.startMs),
-                  Bench::Median(bare.startMs), "ms", "<= 1.3");
+                  Bench::Median(bare.startMs), "ms", "<= 1.2");
     std::printf("  the bar's first window (the splash) was mapped after %.1f ms\n",
                 Bench::Median(bar.firstWindowMs));
     Bench::Report("idle resident memory (RSS) vs bare Qt window", Bench::Median(bar.rssKiB) / 1024,
-                  Bench::Median(bare.rssKiB) / 1024, "MiB", "<= 1.2");
+                  Bench::Median(bare.rssKiB) / 1024, "MiB", "<= 1.1");
+    Bench::Report("bar RSS after a browser window closed vs bare",
+                  Bench::Median(bar.afterBrowsingRssKiB) / 1024, Bench::Median(bare.rssKiB) / 1024, "MiB",
+                  "<= 1.25");
     return 0;
 }
