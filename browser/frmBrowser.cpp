@@ -9,11 +9,12 @@
 #include <QAction>
 #include <QBitmap>
 #include <QComboBox>
+#include <QEvent>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,7 +26,8 @@ namespace {
 const QString Caption = QStringLiteral("Browse the Web");
 const QString WorkingCaption = QStringLiteral("Working...");
 
-// The window, in twips: client area and its top-left corner on the screen (every window opens there).
+// The window, in twips: client area and its designed top-left corner on the screen, where a new window opens
+// unless another browser window is there already.
 constexpr int FormLeft = 2175;
 constexpr int FormTop = 1950;
 constexpr int ClientWidth = 5235;
@@ -88,7 +90,8 @@ QWidget* frmBrowser::CreateWindow()
     auto* window = NewOffTaskBarWindow();
     window->setWindowTitle(Caption);
     window->resize(Twips::Size(ClientWidth, ClientHeight));
-    window->move(Twips::Point(FormLeft, FormTop));
+    window->move(CascadePosition(Twips::Point(FormLeft, FormTop), OpenWindowPositions(),
+                                 window->style()->pixelMetric(QStyle::PM_TitleBarHeight)));
 
     CreateToolBar(window);
     CreateAddressArea(window);
@@ -150,6 +153,26 @@ void frmBrowser::CreateToolBar(QWidget* window)
             [this](QAction* Button) { tbToolBar_ButtonClick(Button); });
 }
 
+QPoint frmBrowser::CascadePosition(QPoint designed, const QList<QPoint>& taken, int step)
+{
+    QPoint position = designed;
+    // Each window taken moves the new one on at most once, so this ends.
+    for (qsizetype round = 0; round < taken.size() && taken.contains(position); ++round)
+        position += QPoint(step, step);
+    return position;
+}
+
+QList<QPoint> frmBrowser::OpenWindowPositions() const
+{
+    QList<QPoint> positions;
+    for (int i = 0; i < Forms::Count(); ++i) {
+        const auto* browser = qobject_cast<const frmBrowser*>(Forms::At(i));
+        if (browser && browser != this && browser->Window())
+            positions << browser->Window()->pos();
+    }
+    return positions;
+}
+
 QPixmap frmBrowser::ListPicture(QPixmap picture)
 {
     if (!picture.isNull())
@@ -177,7 +200,11 @@ void frmBrowser::CreateAddressArea(QWidget* window)
     cboAddress->setEditText(QStringLiteral("Loading"));
     lblAddress->setBuddy(cboAddress);
     connect(cboAddress, &QComboBox::activated, this, [this] { cboAddress_Click(); });
-    cboAddress->lineEdit()->installEventFilter(this);
+    // Enter and keypad Enter reach the line edit by Qt's routing or through the box, which hands keys on by a
+    // direct call no event filter sees; returnPressed comes either way. The box's own answer to it would pick
+    // a list entry that matches the text but for letter case.
+    disconnect(cboAddress->lineEdit(), &QLineEdit::returnPressed, cboAddress, nullptr);
+    connect(cboAddress->lineEdit(), &QLineEdit::returnPressed, this, [this] { cboAddress_KeyPress(13); });
 }
 
 void frmBrowser::ForgetControls()
@@ -223,13 +250,6 @@ bool frmBrowser::eventFilter(QObject* watched, QEvent* event)
         tbToolBar->resize(width, tbToolBar->height());
         picAddress->resize(width, picAddress->height());
         Form_Resize();
-    } else if (cboAddress && watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            cboAddress_KeyPress(13);
-        else if (!key->text().isEmpty())
-            cboAddress_KeyPress(key->text().at(0).unicode());
-        // The key goes on to the box unchanged.
     }
     return Form::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
 
 class QAction;
@@ -35,6 +36,9 @@ public:
     QList<QPixmap> imlIcons;
     // A picture as the list holds it: its pixels of the list's mask colour are transparent.
     static QPixmap ListPicture(QPixmap picture);
+    // Where a new window opens: at its designed place when no open window is there, else one step (a title
+    // bar's height) down and right, as often as that place is taken too, so each window can be told apart.
+    static QPoint CascadePosition(QPoint designed, const QList<QPoint>& taken, int step);
 
     void Form_Resize();
     void brwWebBrowser_NavigateComplete(const QString& URL);
@@ -51,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the other open browser windows are.
+    QList<QPoint> OpenWindowPositions() const;
     void CreateToolBar(QWidget* window);
     void CreateAddressArea(QWidget* window);
     // Selects a list entry as the user's pick would, raising the address box's selection event.

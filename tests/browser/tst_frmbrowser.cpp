@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 const QString Caption = QStringLiteral("Browse the Web");
@@ -50,6 +51,21 @@ QStringList Entries(const QComboBox* box)
     return entries;
 }
 
+// Puts the keyboard into the address box, as a click there would.
+void FocusAddressBox(frmBrowser& browser)
+{
+    browser.Window()->activateWindow();
+    browser.cboAddress->setFocus();
+    QTRY_VERIFY(browser.cboAddress->lineEdit()->hasFocus());
+}
+
+// A key typed as a person types it: sent to the window, Qt routes it to the widget with the focus. (Sent to
+// the box's line edit directly, a key skips the box, which hands keys on to the line edit itself.)
+void Type(frmBrowser& browser, Qt::Key key)
+{
+    QTest::keyClick(browser.Window()->windowHandle(), key);
+}
+
 QString CaptionOf(const frmBrowser& browser)
 {
     return browser.Window()->windowTitle();
@@ -85,6 +101,8 @@ private slots:
     void resizeRule_data();
     void resizeRule();
     void twoWindowsAreIndependent();
+    void cascade_data();
+    void cascade();
     void closeBoxUnloads();
     void moduleCannotLoad_data();
     void moduleCannotLoad();
@@ -230,7 +248,8 @@ void tst_frmBrowser::navigateComplete()
     QVERIFY(view.calls.isEmpty());
     QVERIFY(!browser.timTimer->isActive());
     // ...and afterwards a choice navigates again.
-    QTest::keyClick(browser.cboAddress->lineEdit(), Qt::Key_Return);
+    FocusAddressBox(browser);
+    Type(browser, Qt::Key_Return);
     QCOMPARE(view.calls, QStringList{QStringLiteral("Navigate ") + reported});
 }
 
@@ -277,22 +296,26 @@ void tst_frmBrowser::typedAddress_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("enter");
 
-    QTest::newRow("new address") << QStringLiteral("http://start.example/")
-                                 << QStringLiteral("http://typed.example/");
-    QTest::newRow("taken exactly as typed")
-        << QStringLiteral("http://start.example/") << QStringLiteral(" Typed ");
-    QTest::newRow("a list entry, once")
-        << QStringLiteral("http://start.example/") << QStringLiteral("http://start.example/");
+    const QString start = QStringLiteral("http://start.example/");
+    QTest::newRow("new address") << start << QStringLiteral("http://typed.example/") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << start << QStringLiteral("http://typed.example/") << int(Qt::Key_Enter);
+    QTest::newRow("taken exactly as typed") << start << QStringLiteral(" Typed ") << int(Qt::Key_Return);
+    QTest::newRow("a list entry, once") << start << start << int(Qt::Key_Return);
+    QTest::newRow("a list entry in other letter case, as typed")
+        << start << QStringLiteral("HTTP://START.example/") << int(Qt::Key_Return);
     QTest::newRow("a prefix of an entry, not completed")
-        << QStringLiteral("http://start.example/") << QStringLiteral("http://st");
-    QTest::newRow("after an empty start") << QString() << QStringLiteral("http://typed.example/");
+        << start << QStringLiteral("http://st") << int(Qt::Key_Enter);
+    QTest::newRow("after an empty start")
+        << QString() << QStringLiteral("http://typed.example/") << int(Qt::Key_Return);
 }
 
 void tst_frmBrowser::typedAddress()
 {
     QFETCH(QString, start);
     QFETCH(QString, typed);
+    QFETCH(int, enter);
 
     Fixture fixture;
     frmBrowser& browser = fixture.Open(start);
@@ -301,18 +324,21 @@ void tst_frmBrowser::typedAddress()
     browser.timTimer->stop();
     const QStringList before = Entries(browser.cboAddress);
 
-    QLineEdit* edit = browser.cboAddress->lineEdit();
-    browser.Window()->activateWindow();
-    browser.cboAddress->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    edit->selectAll();
-    QTest::keyClicks(edit, typed);
+    FocusAddressBox(browser);
+    browser.cboAddress->lineEdit()->selectAll();
+    for (const QChar character : typed)
+        QTest::keyClick(browser.Window()->windowHandle(), character.toLatin1());
+    QCOMPARE(browser.cboAddress->currentText(), typed);
     QVERIFY(view.calls.isEmpty()); // other keys do nothing
-    QTest::keyClick(edit, Qt::Key_Return);
+    Type(browser, Qt::Key(enter));
     QCOMPARE(view.calls, QStringList{QStringLiteral("Navigate ") + typed});
     QVERIFY(browser.timTimer->isActive());
     QCOMPARE(browser.cboAddress->currentText(), typed); // the key reached the box and changed nothing
     QCOMPARE(Entries(browser.cboAddress), before);
+
+    // Once loaded, the address heads the list.
+    view.Complete(typed, QStringLiteral("Typed"));
+    QCOMPARE(Entries(browser.cboAddress).value(0), typed);
 }
 
 void tst_frmBrowser::leavingTheBoxNavigatesNothing()
@@ -494,7 +520,8 @@ void tst_frmBrowser::twoWindowsAreIndependent()
     QVERIFY(&first != &second);
     QVERIFY(first.Window() != second.Window());
     QCOMPARE(Forms::Count(), 2);
-    QCOMPARE(first.Window()->pos(), second.Window()->pos());
+    // The second is not hidden exactly under the first.
+    QVERIFY(first.Window()->pos() != second.Window()->pos());
 
     fixture.View(0).Complete(QStringLiteral("http://elsewhere.example/"), QStringLiteral("Elsewhere"));
     QCOMPARE(Entries(second.cboAddress), QStringList{home});
@@ -506,6 +533,26 @@ void tst_frmBrowser::twoWindowsAreIndependent()
     QCOMPARE(Entries(second.cboAddress), QStringList{home});
     fixture.View(1).Complete(home, QStringLiteral("Home"));
     QCOMPARE(CaptionOf(second), QStringLiteral("Home"));
+}
+
+void tst_frmBrowser::cascade_data()
+{
+    QTest::addColumn<QList<QPoint>>("taken");
+    QTest::addColumn<QPoint>("expected");
+    const QPoint designed(145, 130); // with steps of 20
+    QTest::newRow("NoneOpen") << QList<QPoint>{} << designed;
+    QTest::newRow("DesignedPlaceFree") << QList<QPoint>{{165, 150}} << designed;
+    QTest::newRow("OneAtTheDesignedPlace") << QList<QPoint>{designed} << QPoint(165, 150);
+    QTest::newRow("ARowOfThree") << QList<QPoint>{designed, {165, 150}, {185, 170}} << QPoint(205, 190);
+    QTest::newRow("AGapInTheRow") << QList<QPoint>{{185, 170}, designed} << QPoint(165, 150);
+    QTest::newRow("MovedElsewhere") << QList<QPoint>{{0, 0}, {400, 300}} << designed;
+}
+
+void tst_frmBrowser::cascade()
+{
+    QFETCH(QList<QPoint>, taken);
+    QFETCH(QPoint, expected);
+    QCOMPARE(frmBrowser::CascadePosition(QPoint(145, 130), taken, 20), expected);
 }
 
 void tst_frmBrowser::closeBoxUnloads()
