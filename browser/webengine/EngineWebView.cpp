@@ -1,8 +1,17 @@
 #include "EngineWebView.h"
 
+#include "DownloadList.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <algorithm>
 
 namespace {
 constexpr int StartWaitMs = 3000;
@@ -19,6 +28,9 @@ EngineWebView::EngineWebView(const WebViewPages& pages, QWidget* parent)
         startWatch_.stop();
     });
     connect(this, &QWebEngineView::loadFinished, this, [this] { LoadFinished(); });
+    // Every view of the profile hears of every download; each takes those of its own page.
+    connect(page()->profile(), &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest* download) { DownloadRequested(download); });
 }
 
 void EngineWebView::SetEvents(Events events)
@@ -83,7 +95,7 @@ bool EngineWebView::Stop()
 
 bool EngineWebView::Busy() const
 {
-    return starting_ || page()->isLoading();
+    return starting_ || page()->isLoading() || downloadsRunning_ > 0;
 }
 
 QString EngineWebView::LocationName() const
@@ -114,6 +126,51 @@ void EngineWebView::LoadFinished()
     const Events events = events_;
     if (events.navigateComplete)
         events.navigateComplete(LocationURL());
+    if (events.downloadComplete)
+        events.downloadComplete();
+}
+
+void EngineWebView::DownloadRequested(QWebEngineDownloadRequest* download)
+{
+    if (download->page() != page() || download->state() != QWebEngineDownloadRequest::DownloadRequested)
+        return;
+    // A navigation that turned into a download has ended as far as the page goes.
+    starting_ = false;
+    startWatch_.stop();
+
+    const QString offered = OfferedSavePath(
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), download->suggestedFileName());
+    // Qt's own dialog, the same on every desktop; it asks before replacing a file that exists.
+    QFileDialog dialog(window(), QStringLiteral("Save As"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDirectory(QFileInfo(offered).absolutePath());
+    dialog.selectFile(QFileInfo(offered).fileName());
+    // The request is answered before this returns, or the engine drops it; it may be gone by then.
+    const QPointer<QWebEngineDownloadRequest> request(download);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (!request)
+        return;
+    if (!chosen) {
+        request->cancel();
+        return;
+    }
+    const QFileInfo target(dialog.selectedFiles().constFirst());
+    request->setDownloadDirectory(target.absolutePath());
+    request->setDownloadFileName(target.fileName());
+    request->accept();
+    ++downloadsRunning_;
+    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [this] { DownloadFinished(); });
+    if (!downloads_)
+        downloads_ = new DownloadList(window());
+    downloads_->Add(request);
+}
+
+void EngineWebView::DownloadFinished()
+{
+    downloadsRunning_ = std::max(0, downloadsRunning_ - 1);
+    const Events events = events_;
     if (events.downloadComplete)
         events.downloadComplete();
 }

@@ -2,8 +2,12 @@
 
 #include "WebView.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineView>
+
+class DownloadList;
+class QWebEngineDownloadRequest;
 
 // The browser window's web view on Qt WebEngine.
 class EngineWebView final : public QWebEngineView, public WebView {
@@ -33,6 +37,9 @@ protected:
 private:
     void Starting();
     void LoadFinished();
+    // A response the view cannot show: asks where to save it and lists it; the window stays usable meanwhile.
+    void DownloadRequested(QWebEngineDownloadRequest* download);
+    void DownloadFinished();
 
     WebViewPages pages_;
     Events events_;
@@ -41,4 +48,6 @@ private:
     bool starting_ = false;
     // Some requests start no load at all (a jump within the page, a script address); then the wait ends here.
     QTimer startWatch_;
+    int downloadsRunning_ = 0;
+    QPointer<DownloadList> downloads_;
 };

@@ -6,49 +6,15 @@
 # open closes both and ends every process of the program.
 # Usage: tst_e2e_browser.sh ORVANE WEBENGINE_MODULE
 set -euo pipefail
-program=$1
-module=$2
+ORVANE=$1
+WEBENGINE_MODULE=$2
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/../e2e/x_session.sh"
-for tool in Xvfb xdotool python3; do
-    command -v "$tool" >/dev/null || fail "$tool, which this test needs, is not installed"
-done
-[ -f "$module" ] || fail "the web engine module $module is missing"
-start_xvfb
+# shellcheck source=browser_session.sh
+source "$(dirname "$0")/browser_session.sh"
+start_bar
 
-# Pages from a server on 127.0.0.1 that picks a free port itself.
-mkdir -p "$work/site" "$work/bin" "$work/config/Orvane"
-printf '<html><head><title>First page</title></head><body><a id="next" href="second.html">next</a></body></html>' \
-    >"$work/site/first.html"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/http.log" 2>&1 &
-http_pid=$!
-trap 'kill "$http_pid" 2>/dev/null || true; cleanup' EXIT
-port=
-server_ready() { port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http.log" | head -n1); [ -n "$port" ]; }
-wait_for 20 server_ready || fail "the page server did not start: $(cat "$work/http.log")"
-
-cp "$program" "$work/bin/orvane"
-cp "$module" "$work/bin/"
-printf '[Installation]\nInitialPassword=e2e-secret\nHomeAddress=http://127.0.0.1:%s/first.html\n' "$port" \
-    >"$work/bin/orvane-installation.ini"
-store="$work/config/Orvane/Orvane.ini"
-printf '[Settings]\nind=1\n0=xterm\n1=Terminal\n' >"$store"
-
-# Tests run as root, for which Qt WebEngine will not start its sandbox.
-export QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox"
-
-bar=
-find_bar() {
-    bar=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1)
-    [ -n "$bar" ]
-}
-XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
-orvane_pid=$!
-wait_for 30 find_bar || fail "no window named Orvane appeared"
-
-running() { kill -0 "$1" 2>/dev/null && ! grep -q '^State:.*zombie' "/proc/$1/status" 2>/dev/null; }
-alive() { running "$orvane_pid"; }
 # The bar's process maps neither Qt WebEngine nor an OpenGL driver (Mesa, its DRI drivers, LLVM). The small
 # dispatch libraries of libglvnd that Qt GUI itself links (libGLX, libOpenGL, libEGL, libGLdispatch) are no
 # driver and are allowed.
@@ -64,9 +30,7 @@ browser_pids() {
         if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- '--browser-process'; then echo "$pid"; fi
     done
 }
-pages() { xdotool search --onlyvisible --name '^First page$' 2>/dev/null | wc -l; }
-# The Web menu is the first of the two menu lines at the top of the bar.
-web() { xdotool mousemove --window "$bar" 20 8 click 1; }
+pages() { count_named "First page"; }
 
 sleep 2
 expect_light "idle"

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWebEngineView>
+#include <QWindow>
 
 // The browser window on the real Qt WebEngine module, browsing pages served from 127.0.0.1 by the test
 // itself.
@@ -152,10 +154,14 @@ void Press(frmBrowser& browser, const QString& key)
     QFAIL("no such toolbar button");
 }
 
+// Enter pressed in the address box, sent to the window so that Qt routes it as it routes a person's key.
 void Enter(frmBrowser& browser, const QString& address)
 {
     browser.cboAddress->setEditText(address);
-    QTest::keyClick(browser.cboAddress->lineEdit(), Qt::Key_Return);
+    browser.Window()->activateWindow();
+    browser.cboAddress->setFocus();
+    QTRY_VERIFY(browser.cboAddress->lineEdit()->hasFocus());
+    QTest::keyClick(browser.Window()->windowHandle(), Qt::Key_Return);
 }
 } // namespace
 
@@ -182,9 +188,24 @@ void tst_WebEngineView::followLinkAndGoBack()
     QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("First page"), LoadTimeout);
     QCOMPARE(Entries(browser.cboAddress), QStringList{one});
 
-    // Follow the link as the user would, with a click on the page.
-    QTRY_VERIFY(view->focusProxy());
-    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+    // Follow the link as the user would from the keyboard: the page's own script puts the focus on it, so no
+    // knowledge of where it is drawn is needed, and Enter, a user's act, follows it. (A link clicked by
+    // script alone would leave a page that going back skips.)
+    auto* engineView = qobject_cast<QWebEngineView*>(view);
+    QVERIFY(engineView);
+    browser.Window()->activateWindow();
+    view->setFocus();
+    bool linkFocused = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            engineView->page()->runJavaScript(
+                QStringLiteral("var link = document.getElementById('next'); link.focus(); "
+                               "document.activeElement === link"),
+                [&linkFocused](const QVariant& result) { linkFocused = result.toBool(); });
+            return linkFocused;
+        }(),
+        LoadTimeout);
+    QTest::keyClick(browser.Window()->windowHandle(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(CaptionOf(browser), QStringLiteral("Second page"), LoadTimeout);
     QCOMPARE(Entries(browser.cboAddress), (QStringList{two, one}));
     QCOMPARE(browser.cboAddress->currentText(), two);
