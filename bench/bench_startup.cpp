@@ -66,6 +66,7 @@ public:
         if (xcb_connection_has_error(connection_))
             return;
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        root_ = screen->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
         netWmName_ = Atom("_NET_WM_NAME");
@@ -86,6 +87,23 @@ public:
             std::free(event);
     }
 
+    // A top-level window titled title, or none.
+    xcb_window_t Find(const std::string& title)
+    {
+        xcb_window_t found = XCB_WINDOW_NONE;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        if (!tree)
+            return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_WINDOW_NONE; ++i) {
+            if (Property(children[i], netWmName_) == title)
+                found = children[i];
+        }
+        std::free(tree);
+        return found;
+    }
+
     // Asks the window to close, as a window manager's close box does.
     void Close(xcb_window_t window)
     {
@@ -101,10 +119,11 @@ public:
         xcb_flush(connection_);
     }
 
-    // Waits until a normal window (not a splash, not a menu) titled title is mapped; false when none is
-    // within the time-out. *firstMapped is when the program's first window of any kind was mapped; *found,
-    // when given, the window.
-    bool WaitForMapped(const std::string& title, std::int64_t* firstMapped, xcb_window_t* found = nullptr)
+    // Waits until a window titled title is mapped, a normal one (not a splash, not a menu) unless anyKind;
+    // false when none is within the time-out. *firstMapped is when the program's first window of any kind was
+    // mapped; *found, when given, the window.
+    bool WaitForMapped(const std::string& title, std::int64_t* firstMapped, xcb_window_t* found = nullptr,
+                       bool anyKind = false)
     {
         const std::int64_t end = Bench::NowNs() + std::int64_t(MapTimeoutMs) * 1'000'000;
         pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
@@ -118,7 +137,7 @@ public:
                     continue;
                 if (!*firstMapped)
                     *firstMapped = Bench::NowNs();
-                if (Property(window, netWmName_) == title && IsNormal(window)) {
+                if (Property(window, netWmName_) == title && (anyKind || IsNormal(window))) {
                     if (found)
                         *found = window;
                     return true;
@@ -169,6 +188,7 @@ private:
     xcb_atom_t netWmName_ = XCB_ATOM_NONE;
     xcb_atom_t windowType_ = XCB_ATOM_NONE;
     xcb_atom_t normalType_ = XCB_ATOM_NONE;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t protocols_ = XCB_ATOM_NONE;
     xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
 };
@@ -236,10 +256,12 @@ bool MeasureAfterBrowsing(Program& bar, MapWatcher& watcher, const std::vector<s
         // "&Web" is the first of the two menu lines at the top of the bar.
         ok = RunToEnd(environment, {"xdotool", "mousemove", "--window", std::to_string(window), "20", "8",
                                     "click", "1"}) &&
-             watcher.WaitForMapped("Browse the Web", &firstMapped, &window);
+             watcher.WaitForMapped("Browse the Web", &firstMapped, &window, true);
     }
     if (ok) {
         std::this_thread::sleep_for(BrowseWait);
+        // Qt may have made the window anew once the web view was in it; the one to close shows the page.
+        window = watcher.Find("Bench page");
         watcher.Close(window);
         const std::int64_t end = Bench::NowNs() + std::int64_t(MapTimeoutMs) * 1'000'000;
         while (Bench::ProcessTree(pid).size() > 1 && Bench::NowNs() < end)
