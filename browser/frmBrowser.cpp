@@ -136,7 +136,7 @@ void frmBrowser::CreateToolBar(QWidget* window)
         const QPixmap picture = ListPicture(QPixmap(button.picture));
         imlIcons.append(picture);
 
-        QAction* action = tbToolBar->addAction(QIcon(picture), QString());
+        QAction* action = tbToolBar->addAction(ToolIcon(picture, button.picture), QString());
         action->setData(button.key);
         action->setToolTip(button.key);
         // Without its picture a button would be an empty square; show its key instead.
@@ -171,6 +171,20 @@ QList<QPoint> frmBrowser::OpenWindowPositions() const
             positions << browser->Window()->pos();
     }
     return positions;
+}
+
+QIcon frmBrowser::ToolIcon(const QPixmap& picture, const QString& path)
+{
+    QIcon icon(picture);
+    // The same picture drawn at twice the size, "name@2x.ext" beside "name.ext", for screens of two device
+    // pixels to a pixel, where the 1x picture would be blown up and blurred.
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    QPixmap doubled = ListPicture(QPixmap(path.left(dot) + QStringLiteral("@2x") + path.mid(dot)));
+    if (!doubled.isNull()) {
+        doubled.setDevicePixelRatio(2);
+        icon.addPixmap(doubled);
+    }
+    return icon;
 }
 
 QPixmap frmBrowser::ListPicture(QPixmap picture)

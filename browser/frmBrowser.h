@@ -2,6 +2,7 @@
 
 #include "Form.h"
 
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
@@ -36,6 +37,8 @@ public:
     QList<QPixmap> imlIcons;
     // A picture as the list holds it: its pixels of the list's mask colour are transparent.
     static QPixmap ListPicture(QPixmap picture);
+    // A toolbar button's icon: the list's picture, and the one drawn at twice its size where there is one.
+    static QIcon ToolIcon(const QPixmap& picture, const QString& path);
     // Where a new window opens: at its designed place when no open window is there, else one step (a title
     // bar's height) down and right, as often as that place is taken too, so each window can be told apart.
     static QPoint CascadePosition(QPoint designed, const QList<QPoint>& taken, int step);

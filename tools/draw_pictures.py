@@ -24,9 +24,12 @@ class Canvas:
     shapes can be combined with set operators before painting.
     """
 
-    def __init__(self, w, h, bg=None):
-        self.w, self.h = w, h
-        self.px = [bg] * (w * h)
+    def __init__(self, w, h, bg=None, scale=1):
+        """A w x h picture drawn at scale pixels per unit: every shape takes the coordinates of the
+        1x design, so one drawing makes the picture at each size (scale 2 for the @2x files)."""
+        self.s = scale
+        self.w, self.h = w * scale, h * scale
+        self.px = [bg] * (self.w * self.h)
 
     def get(self, x, y):
         return self.px[y * self.w + x]
@@ -42,20 +45,25 @@ class Canvas:
 
     def rect(self, x0, y0, x1, y1):
         """Pixels x0..x1, y0..y1 inclusive (integer pixel coordinates)."""
-        return {(x, y) for y in range(max(0, y0), min(self.h, y1 + 1))
-                for x in range(max(0, x0), min(self.w, x1 + 1))}
+        s = self.s
+        return {(x, y) for y in range(max(0, y0 * s), min(self.h, (y1 + 1) * s))
+                for x in range(max(0, x0 * s), min(self.w, (x1 + 1) * s))}
 
     def box(self, x0, y0, x1, y1):
         """Axis-aligned box in edge coordinates; works with fractional (scaled) corners."""
+        x0, y0, x1, y1 = (v * self.s for v in (x0, y0, x1, y1))
         return self._scan(x0, y0, x1, y1, lambda px, py: x0 <= px < x1 and y0 <= py < y1)
 
     def ellipse(self, cx, cy, rx, ry=None):
         ry = rx if ry is None else ry
+        cx, cy, rx, ry = (v * self.s for v in (cx, cy, rx, ry))
         return self._scan(cx - rx, cy - ry, cx + rx, cy + ry,
                           lambda px, py: ((px - cx) / rx) ** 2 + ((py - cy) / ry) ** 2 <= 1.0)
 
     def arc(self, cx, cy, r0, r1, a0=0.0, a1=360.0):
         """Ring between radii r0 and r1, limited to angles a0..a1 (degrees, clockwise from east)."""
+        cx, cy, r0, r1 = (v * self.s for v in (cx, cy, r0, r1))
+
         def test(px, py):
             d = math.hypot(px - cx, py - cy)
             if not r0 <= d <= r1:
@@ -65,17 +73,22 @@ class Canvas:
         return self._scan(cx - r1, cy - r1, cx + r1, cy + r1, test)
 
     def poly(self, pts):
+        pts = [(x * self.s, y * self.s) for (x, y) in pts]
         xs, ys = [p[0] for p in pts], [p[1] for p in pts]
         return self._scan(min(xs), min(ys), max(xs), max(ys), lambda px, py: in_polygon(px, py, pts))
 
     def line(self, x0, y0, x1, y1, width):
         """Thick line with round ends (all pixels within width/2 of the segment)."""
+        x0, y0, x1, y1, width = (v * self.s for v in (x0, y0, x1, y1, width))
         r = width / 2.0
         return self._scan(min(x0, x1) - r, min(y0, y1) - r, max(x0, x1) + r, max(y0, y1) + r,
                           lambda px, py: seg_dist(px, py, x0, y0, x1, y1) <= r)
 
     def pline(self, x0, y0, x1, y1):
-        """One-pixel Bresenham line between pixel coordinates."""
+        """One-pixel Bresenham line between pixel coordinates (one unit thick when scaled)."""
+        if self.s != 1:
+            return set().union(*(self.rect(x, y, x, y)
+                                 for (x, y) in Canvas(self.w, self.h).pline(x0, y0, x1, y1)))
         pts = set()
         dx, dy = abs(x1 - x0), -abs(y1 - y0)
         sx, sy = (1 if x1 >= x0 else -1), (1 if y1 >= y0 else -1)
@@ -116,10 +129,20 @@ class Canvas:
         def edge(m):
             return {(x, y) for (x, y) in m
                     if (x - 1, y) not in m or (x + 1, y) not in m or (x, y - 1) not in m or (x, y + 1) not in m}
+        def around(m):
+            return {(x + dx, y + dy) for (x, y) in m for dx in (-1, 0, 1) for dy in (-1, 0, 1)} - m
+
+        def layers(m, grow):
+            """The band one unit (scale pixels) wide just outside m, or just inside its edge."""
+            band, rest = set(), set(m)
+            for _ in range(self.s):
+                layer = around(rest | band) if grow else edge(rest)
+                band |= layer
+                rest -= layer
+            return band
         rim = set()
         if outline is not None:
-            rim = ({(x + dx, y + dy) for (x, y) in mask for dx in (-1, 0, 1) for dy in (-1, 0, 1)} - mask
-                   if outer else edge(mask))
+            rim = layers(mask, outer)
         for (x, y) in mask:
             self.put(x, y, fill)
         for (x, y) in rim:
@@ -127,7 +150,7 @@ class Canvas:
         if light is None and dark is None:
             return
         inner = mask - rim
-        for (x, y) in edge(inner):
+        for (x, y) in layers(inner, False):
             lit = (x - 1, y) not in inner or (x, y - 1) not in inner
             shade = (x + 1, y) not in inner or (x, y + 1) not in inner
             if lit and not shade and light is not None:
@@ -871,33 +894,33 @@ def picture_lockscreen():
 
 # ------------------------------------------------------------------------------------------ browser toolbar
 
-def toolbar_canvas():
-    return Canvas(24, 24, TOOLBAR)
+def toolbar_canvas(scale):
+    return Canvas(24, 24, TOOLBAR, scale)
 
 
-def picture_back():
-    c = toolbar_canvas()
+def picture_back(scale=1):
+    c = toolbar_canvas(scale)
     c.paint(c.poly([(1, 12), (11, 2), (11, 8), (22, 8), (22, 16), (11, 16), (11, 22)]), CYAN, BLACK,
             light=CYAN_LIGHT, dark=CYAN_DARK)
     return c
 
 
-def picture_forward():
-    c = toolbar_canvas()
+def picture_forward(scale=1):
+    c = toolbar_canvas(scale)
     c.paint(c.poly([(23, 12), (13, 2), (13, 8), (2, 8), (2, 16), (13, 16), (13, 22)]), CYAN, BLACK,
             light=CYAN_LIGHT, dark=CYAN_DARK)
     return c
 
 
-def picture_stop():
-    c = toolbar_canvas()
+def picture_stop(scale=1):
+    c = toolbar_canvas(scale)
     c.paint(c.ellipse(12, 12, 10.5), RED, BLACK, light=RED_LIGHT, dark=RED_DARK)
     c.paint(c.line(7.5, 7.5, 16.5, 16.5, 3.0) | c.line(16.5, 7.5, 7.5, 16.5, 3.0), WHITE)
     return c
 
 
-def picture_refresh():
-    c = toolbar_canvas()
+def picture_refresh(scale=1):
+    c = toolbar_canvas(scale)
     sheet = c.poly([(3, 1), (15, 1), (21, 7), (21, 23), (3, 23)])
     c.paint(sheet, WHITE, BLACK)
     c.paint(c.poly([(15, 1), (15, 7), (21, 7)]), LGREY, BLACK)          # folded corner
@@ -914,8 +937,8 @@ def picture_refresh():
     return c
 
 
-def picture_home():
-    c = toolbar_canvas()
+def picture_home(scale=1):
+    c = toolbar_canvas(scale)
     c.paint(c.rect(5, 13, 18, 22), WHITE, BLACK)                        # walls
     c.paint(c.poly([(12, 5.5), (20, 13.5), (4, 13.5)]), WHITE)          # gable
     c.paint(c.rect(15, 1, 19, 9), RED, BLACK)                           # chimney, behind the roof
@@ -925,8 +948,8 @@ def picture_home():
     return c
 
 
-def picture_search():
-    c = toolbar_canvas()
+def picture_search(scale=1):
+    c = toolbar_canvas(scale)
     globe = c.ellipse(10, 10, 8.5)
     c.paint(globe, (40, 100, 230), BLACK)
     land = (c.ellipse(6.5, 7, 3.5, 2.5) | c.ellipse(8, 11, 2, 3.5) | c.ellipse(14, 6, 2.5, 1.5)
@@ -962,6 +985,8 @@ def draw_all():
     for name, fn in (("back.bmp", picture_back), ("forward.bmp", picture_forward), ("stop.bmp", picture_stop),
                      ("refresh.bmp", picture_refresh), ("home.bmp", picture_home), ("search.bmp", picture_search)):
         files[name] = encode_bmp24(fn())
+        # Twice the size, for screens of two device pixels to a pixel.
+        files[name.replace(".bmp", "@2x.bmp")] = encode_bmp24(fn(2))
     files["README"] = (b"These pictures are generated by tools/draw_pictures.py; do not edit them by hand.\n"
                        b"To redraw them, change the script and run: python3 tools/draw_pictures.py\n")
     return files

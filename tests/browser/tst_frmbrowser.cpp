@@ -143,6 +143,20 @@ void tst_frmBrowser::design()
         // The pictures' 191 grey background is not the list's mask colour and stays.
         QCOMPARE(picture.toImage().pixelColor(0, 0), QColor(191, 191, 191));
     }
+    // At a device pixel ratio of 2 each button shows its picture drawn at twice the size, not the 1x one
+    // blown up.
+    const QStringList pictures{QStringLiteral("back"), QStringLiteral("forward"),
+                               QStringLiteral("stop"), QStringLiteral("refresh"),
+                               QStringLiteral("home"), QStringLiteral("search")};
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QPixmap sharp = browser.tbToolBar->actions().at(i)->icon().pixmap(QSize(24, 24), 2.0);
+        const QPixmap drawn =
+            frmBrowser::ListPicture(QPixmap(QStringLiteral(":/pictures/%1@2x.bmp").arg(pictures[i])));
+        QVERIFY2(!drawn.isNull(), qPrintable(pictures[i]));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
+        QCOMPARE(sharp.toImage().convertToFormat(QImage::Format_ARGB32),
+                 drawn.toImage().convertToFormat(QImage::Format_ARGB32));
+    }
     QImage sample(3, 1, QImage::Format_RGB32);
     sample.setPixelColor(0, 0, QColor(192, 192, 192));
     sample.setPixelColor(1, 0, QColor(191, 191, 191));

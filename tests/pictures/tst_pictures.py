@@ -153,10 +153,13 @@ def check_bmps(expect):
     expect(bmp_header(data) == (b"BM", 960054, 54, 40, 800, 600, 16, 0),
            "lockscreen.bmp is not an 800x600 16-bit uncompressed bitmap")
     for name in TOOLBAR:
-        data = read(name)
-        expect(bmp_header(data) == (b"BM", len(data), 54, 40, 24, 24, 24, 0) and len(data) == 54 + 24 * 72,
-               name + " is not a 24x24 24-bit bitmap")
-        expect(data[54:57] == bytes((191, 191, 191)), name + " does not sit on the toolbar grey")
+        # Each also drawn at twice the size for a device pixel ratio of 2.
+        for file, size in ((name, 24), (name.replace(".bmp", "@2x.bmp"), 48)):
+            data = read(file)
+            expect(bmp_header(data) == (b"BM", len(data), 54, 40, size, size, 24, 0) and
+                   len(data) == 54 + size * size * 3,
+                   "%s is not a %dx%d 24-bit bitmap" % (file, size, size))
+            expect(data[54:57] == bytes((191, 191, 191)), file + " does not sit on the toolbar grey")
 
 
 def check_png(expect):
@@ -181,7 +184,7 @@ def main():
     checks.group("redrawn files are byte-identical to resources/pictures", check_identical)
     checks.group("launcher GIFs: sizes, transparency, LZW data", check_gifs)
     checks.group("icons: image sizes, bit depths, exact file sizes", check_icos)
-    checks.group("bitmaps: lock screen 800x600x16, toolbar 24x24x24", check_bmps)
+    checks.group("bitmaps: lock screen 800x600x16, toolbar 24x24x24 and 48x48x24", check_bmps)
     checks.group("desk.png: 48x48 RGBA, valid chunks", check_png)
     print("%d passed, %d failed" % (checks.passed, checks.failed))
     return 1 if checks.failed else 0
