@@ -1,5 +1,6 @@
 #include "LockFixture.h"
 #include "PasswordHash.h"
+#include "RefusalDelay.h"
 #include "Twips.h"
 #include "frmchngpass.h"
 #include "frmcode.h"
@@ -49,6 +50,9 @@ private slots:
     void changedPasswordIsWrittenAndInForce();
     void changeReachesAnOpenPasswordDialog();
     void typedPasswordsGoNowhereInClear();
+    void refusalDelayGrowsToItsCap();
+    void waitAfterRefusal_data() { DialogColumn(); }
+    void waitAfterRefusal();
 
 private:
     static void DialogColumn();
@@ -588,6 +592,67 @@ void TestPasswordDialogs::closedWhileRefusalIsShown()
     QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
     QVERIFY(!Dialog(dialog).IsLoaded());
     QVERIFY(!Module1::Unlocked);
+}
+
+void TestPasswordDialogs::refusalDelayGrowsToItsCap()
+{
+    Lock::RefusalDelay::StepMs = 60'000; // no step passes during the test
+    auto& delay = Lock::RefusalDelay::Instance();
+    QVERIFY(!delay.Waiting());
+    for (const int steps : {1, 2, 4, 8, 16, 30, 30}) {
+        delay.Refused();
+        QVERIFY(delay.Waiting());
+        QCOMPARE(delay.StepsLeft(), steps);
+    }
+    delay.Accepted();
+    QVERIFY(!delay.Waiting());
+    delay.Refused();
+    QCOMPARE(delay.StepsLeft(), 1);
+}
+
+// After each refused password the dialog says how long to wait and keeps OK (and Enter) from checking again;
+// the right password after the wait is accepted, and starts the count again.
+void TestPasswordDialogs::waitAfterRefusal()
+{
+    QFETCH(QString, dialog);
+    Lock::RefusalDelay::StepMs = 400;
+    Open(dialog);
+    QWidget* const window = Dialog(dialog).Window();
+    auto* ok = window->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    auto* notice = window->findChild<QLabel*>(QStringLiteral("lblWait"));
+    QVERIFY(notice);
+    QVERIFY(notice->text().isEmpty());
+    QLineEdit* const password = Box(dialog, "txtPassword");
+    const auto refuse = [&](const QString& expected) {
+        Type(password, QStringLiteral("guess"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(notice->text(), expected);
+    };
+
+    refuse(QStringLiteral("Wait 1 second before the next try."));
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
+    // The right password during the wait is not even checked.
+    for (QLineEdit* box : Boxes(dialog))
+        Type(box, LockFixture::Password);
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(window->isVisible());
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
+    QTRY_VERIFY(ok->isEnabled());
+    QVERIFY(notice->text().isEmpty());
+
+    refuse(QStringLiteral("Wait 2 seconds before the next try."));
+    QTRY_COMPARE(notice->text(), QStringLiteral("Wait 1 second before the next try."));
+    QTRY_VERIFY(ok->isEnabled());
+    for (QLineEdit* box : Boxes(dialog))
+        Type(box, LockFixture::Password);
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(2));
+    QCOMPARE(Module1::Unlocked, dialog == QLatin1String("frmcode"));
+
+    Open(dialog);
+    refuse(QStringLiteral("Wait 1 second before the next try."));
 }
 
 QTEST_MAIN(TestPasswordDialogs)
