@@ -1,5 +1,6 @@
 #include "LockGuard.h"
 
+#include "CoverPatch.h"
 #include "CoverStacking.h"
 #include "Form.h"
 #include "InputGrab.h"
@@ -57,7 +58,10 @@ void LockGuard::Enforce()
     // dialog shows, that dialog is on its way to it.
     const QWidget* active = QApplication::activeWindow();
     const QList<QWidget*> inFront = WindowsInFront();
-    KeepCoverInFront(cover_, inFront);
+    QList<QWidget*> patches;
+    for (const auto& patch : patches_)
+        patches.append(patch.get());
+    LayPatches(KeepCoverInFront(cover_, inFront, patches));
     if (active ? !active->isEnabled() : inFront.isEmpty())
         cover_->activateWindow();
 }
@@ -66,10 +70,23 @@ QList<QWidget*> LockGuard::WindowsInFront() const
 {
     QList<QWidget*> windows;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != cover_ && window->isVisible() && window->isEnabled())
+        if (window != cover_ && window->isVisible() && window->isEnabled() &&
+            !qobject_cast<CoverPatch*>(window))
             windows.append(window);
     }
     return windows;
+}
+
+void LockGuard::LayPatches(const QList<QRect>& places)
+{
+    while (patches_.size() < size_t(places.size()))
+        patches_.push_back(std::make_unique<CoverPatch>(cover_));
+    for (size_t i = 0; i < patches_.size(); ++i) {
+        if (i < size_t(places.size()))
+            patches_[i]->Cover(places[int(i)]);
+        else
+            patches_[i]->hide();
+    }
 }
 
 void LockGuard::EnforceSoon()

@@ -6,11 +6,15 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class Form;
 class QWidget;
 
 namespace Lock {
+class CoverPatch;
+
 // What holds while the lock window is up: the keyboard and the pointer stay the program's, the lock stays in
 // front of everything but the program's own dialogs and message boxes, and every other window of the program
 // (the bar first) takes no input and cannot be closed until the lock goes. Made when the lock window is
@@ -35,9 +39,11 @@ protected:
 private:
     void EnforceSoon();
     QList<QWidget*> WindowsInFront() const;
+    void LayPatches(const QList<QRect>& places);
 
     QPointer<QWidget> cover_;
     QList<QPointer<QWidget>> disabled_;
+    std::vector<std::unique_ptr<CoverPatch>> patches_;
     QTimer keeper_;
     bool enforceQueued_ = false;
 };

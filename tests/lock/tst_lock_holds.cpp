@@ -79,8 +79,7 @@ void TestLockHolds::Act(const QString& action)
         window->activateWindow();
         QTRY_VERIFY(QApplication::activeWindow());
         QTest::keyClick(QApplication::activeWindow(), action.back().toLower().toLatin1(), Qt::AltModifier);
-    }
-    else if (action == QLatin1String("close box"))
+    } else if (action == QLatin1String("close box"))
         window->close();
     else if (auto* picture = window->findChild<PictureButton*>(action))
         QTest::mouseClick(picture, Qt::LeftButton);
