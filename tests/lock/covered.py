@@ -2,7 +2,8 @@
 """Checks a screenshot (binary PPM) for a screen lock that covers every monitor: every pixel of each monitor,
 but for the lock's picture at the primary monitor's corner, has the colour of the point given first.
 
-Usage: covered.py SHOT.ppm X,Y WxH+X+Y... (the primary monitor first)
+Usage: covered.py SHOT.ppm X,Y [--except WxH+X+Y]... WxH+X+Y... (the primary monitor first)
+The places given with --except (the lock's own dialogs) are left out.
 Prints the colour and exits 0 when covered; prints the first wrong pixels and exits 1 otherwise.
 """
 import re
@@ -32,7 +33,12 @@ def main():
     width, height, pixels = read_ppm(sys.argv[1])
     bx, by = map(int, sys.argv[2].split(","))
     background = pixels[(by * width + bx) * 3:(by * width + bx) * 3 + 3]
-    monitors = [monitor(m) for m in sys.argv[3:]]
+    arguments = sys.argv[3:]
+    exceptions = []
+    while arguments and arguments[0] == "--except":
+        exceptions.append(monitor(arguments[1]))
+        arguments = arguments[2:]
+    monitors = [monitor(m) for m in arguments]
     left, top = monitors[0][0], monitors[0][1]
     wrong = []
     for x0, y0, w, h in monitors:
@@ -43,6 +49,10 @@ def main():
             spans = [(x0, x0 + w)]
             if top <= y < top + PICTURE_BOTTOM:
                 spans = [(max(x0, left + PICTURE_RIGHT), x0 + w)]
+            for ex, ey, ew, eh in exceptions:
+                if ey <= y < ey + eh:
+                    spans = [part for start, end in spans
+                             for part in ((start, min(end, ex)), (max(start, ex + ew), end))]
             for start, end in spans:
                 if start >= end or row[start * 3:end * 3] == background * (end - start):
                     continue

@@ -58,6 +58,11 @@ top_level() {
         w=$parent
     done
 }
+# The place of a window with its frame, WxH+X+Y.
+place_of() {
+    xwininfo -id "$(top_level "$1")" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
+}
 # Whether the first window shows in front of the second (xwininfo lists the stack top first).
 in_front_of() {
     local front behind
@@ -81,15 +86,19 @@ shoot() { import -window root "$work/$1.png" || fail "no screenshot could be tak
 
 # The whole of every monitor shows the lock: its background all over but for its picture, which lies at the
 # primary monitor's corner. Checked on a screenshot, pixel by pixel.
+# Places to leave out (the lock's dialogs) follow the name and the description, as WxH+X+Y.
 expect_covered() {
-    local x y report shown_mean picture_mean
+    local x y report shown_mean picture_mean place exceptions=()
+    for place in "${@:3}"; do exceptions+=(--except "$place"); done
     shoot "$1"
     convert "$work/$1.png" "$work/$1.ppm"
     IFS='x+' read -r _ _ x y <<<"${monitors[0]}"
     # A point of the primary monitor beyond the picture gives the background.
-    report=$(python3 "$checker" "$work/$1.ppm" "$((x + 900)),$((y + 700))" "${monitors[@]}") ||
+    report=$(python3 "$checker" "$work/$1.ppm" "$((x + 900)),$((y + 700))" "${exceptions[@]}" "${monitors[@]}") ||
         fail "$2: the screen is not covered: $report"
-    # The picture: the upper part (no buttons on it) matches the bitmap, which starts 8 pixels up and left.
+    # The picture: the upper part (no buttons on it) matches the bitmap, which starts 8 pixels up and left. A
+    # dialog may lie over it.
+    [ ${#exceptions[@]} -eq 0 ] || return 0
     shown_mean=$(mean_of "$work/$1.png" "760x380+$((x + 8))+$((y + 8))")
     picture_mean=$(mean_of "$picture" "760x380+16+16")
     awk -v a="$shown_mean" -v b="$picture_mean" 'BEGIN {split(a, p); split(b, q)
@@ -178,6 +187,8 @@ check_lock_holds() {
     press Unlock
     wait_for 10 shown '^Password$' || fail "Unlock opened no password dialog"
     in_front_of "$(named '^Password$')" "$lock" || fail "the password dialog is behind the lock"
+    # Nothing the window manager keeps above a dialog (a panel) shows through while the dialog is up.
+    expect_covered dialog "with the password dialog up" "$(place_of "$(named '^Password$')")"
     type_into Password "not the password"
     xdotool key Return
     wait_for 10 shown '^Login$' || fail "a wrong password was not refused"
