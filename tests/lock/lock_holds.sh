@@ -82,7 +82,11 @@ mean_of() {
     convert "$1" -crop "$2" +repage -scale '1x1!' -depth 8 txt:- |
         sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | tail -n1
 }
-shoot() { import -window root "$work/$1.png" || fail "no screenshot could be taken"; }
+# The screenshots are kept in the folder ORVANE_E2E_SHOTS names, if it is set, for a person to look at.
+shoot() {
+    import -window root "$work/$1.png" || fail "no screenshot could be taken"
+    if [ -n "${ORVANE_E2E_SHOTS:-}" ]; then cp "$work/$1.png" "$ORVANE_E2E_SHOTS/$(basename "$0" .sh)-$1.png"; fi
+}
 
 # The whole of every monitor shows the lock: its background all over but for its picture, which lies at the
 # primary monitor's corner. Checked on a screenshot, pixel by pixel.
