@@ -6,6 +6,7 @@
 #include "frmcode.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -555,6 +556,10 @@ void TestPasswordDialogs::typedPasswordsGoNowhereInClear()
     frmcode& code = DefaultForms::Get<frmcode>();
     QTest::keyClicks(code.txtPassword, refused);
     QTest::mouseClick(code.cmdOK, Qt::LeftButton);
+    // The refused text is selected now; neither copying nor cutting it puts it where other programs read.
+    QVERIFY(code.txtPassword->hasSelectedText());
+    QTest::keyClick(code.txtPassword, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(code.txtPassword, Qt::Key_X, Qt::ControlModifier);
 
     Open(QStringLiteral("frmchngpass"));
     frmchngpass& change = DefaultForms::Get<frmchngpass>();
@@ -569,6 +574,9 @@ void TestPasswordDialogs::typedPasswordsGoNowhereInClear()
 
     qInstallMessageHandler(previous);
     QCOMPARE(fixture->services.messages.shown.size(), size_t(3));
+    QStringList shared = {QGuiApplication::clipboard()->text(QClipboard::Clipboard)};
+    if (QGuiApplication::clipboard()->supportsSelection())
+        shared.append(QGuiApplication::clipboard()->text(QClipboard::Selection));
     QVERIFY(PasswordHash::Matches(chosen, Module1::LockPassword));
     for (const QString& secret : {refused, chosen, LockFixture::Password}) {
         for (const auto& message : fixture->services.messages.shown)
@@ -578,6 +586,8 @@ void TestPasswordDialogs::typedPasswordsGoNowhereInClear()
             QVERIFY2(!write.value.contains(secret), qPrintable(write.key));
         for (const QString& line : logged)
             QVERIFY(!line.contains(secret));
+        for (const QString& text : shared)
+            QVERIFY(!text.contains(secret));
     }
 }
 
