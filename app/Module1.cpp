@@ -60,7 +60,10 @@ bool Commit()
     QString error;
     if (Services::Settings().Commit(&error))
         return true;
-    ShowMessage(error + QStringLiteral(" Your changes are kept and will be saved again at the next change."));
+    // Kept in memory: the next save, and at the latest the one as the bar closes, writes them again.
+    ShowMessage(error +
+                QStringLiteral(" Your changes are kept, and Orvane tries again at the next change and "
+                               "when it closes."));
     return false;
 }
 
