@@ -45,10 +45,12 @@ QString SingleInstance::UserFolder()
 
 QString SingleInstance::DisplayKey()
 {
+    // ":0" and ":0.0" are the same display, whose screens one bar serves.
+    static const QRegularExpression screenNumber(QStringLiteral("(:\\d+)\\.\\d+$"));
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const QString value = qEnvironmentVariable(variable);
+        QString value = qEnvironmentVariable(variable);
         if (!value.isEmpty())
-            return value;
+            return value.replace(screenNumber, QStringLiteral("\\1"));
     }
     return QStringLiteral("default");
 }

@@ -27,6 +27,8 @@ private slots:
     void runningCopyThatDoesNotAnswerIsToldAfterTheTimeout();
     void lockOfACrashedCopyIsTakenOver();
     void lockIsFreedWhenTheRunningCopyEnds();
+    void displayKey_data();
+    void displayKey();
 
 private:
     // Claims on a thread of its own while this thread keeps answering.
@@ -122,6 +124,34 @@ void TestSingleInstance::lockIsFreedWhenTheRunningCopyEnds()
     }
     SingleInstance next(dir_->path(), u":7"_s);
     QCOMPARE(next.Claim(), Outcome::First);
+}
+
+void TestSingleInstance::displayKey_data()
+{
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("X display") << QByteArray(":0") << QByteArray() << u":0"_s;
+    QTest::newRow("X display with its screen") << QByteArray(":0.0") << QByteArray() << u":0"_s;
+    QTest::newRow("remote X display") << QByteArray("host:10.1") << QByteArray() << u"host:10"_s;
+    QTest::newRow("X under Wayland") << QByteArray(":1") << QByteArray("wayland-0") << u":1"_s;
+    QTest::newRow("Wayland alone") << QByteArray() << QByteArray("wayland-0") << u"wayland-0"_s;
+    QTest::newRow("neither") << QByteArray() << QByteArray() << u"default"_s;
+}
+
+void TestSingleInstance::displayKey()
+{
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QString, expected);
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    const QByteArray savedWayland = qgetenv("WAYLAND_DISPLAY");
+    qputenv("DISPLAY", display);
+    qputenv("WAYLAND_DISPLAY", wayland);
+    const QString key = SingleInstance::DisplayKey();
+    qputenv("DISPLAY", savedDisplay);
+    qputenv("WAYLAND_DISPLAY", savedWayland);
+    QCOMPARE(key, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
