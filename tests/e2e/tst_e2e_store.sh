@@ -74,32 +74,36 @@ expect_ended "the exit picture"
 [ "$(stored pass)" = "$foreign" ] || fail "the stored hash became '$(stored pass)'"
 [ "$(stat -c %a "$store")" = 600 ] || fail "the store holding the hash has mode $(stat -c %a "$store")"
 
-# A full disk: a small file system of its own where the system lets the test make one, else a file standing
-# where the store's folder belongs, which no save can get past either.
+# A full disk: a small file system of its own where the system lets the test make one, else a file put where
+# the store's folder belongs while the program runs, which no save can get past either.
 rm -f "$store"
-printf '[Settings]\nind=1\n0=cmd-a\n1=Alpha\n' >"$work/seed.ini"
 fill_disk() {
     if [ -n "$mounted" ]; then
-        cp "$work/seed.ini" "$store"
         dd if=/dev/zero of="$folder/filler" bs=1k 2>/dev/null || true
     else
-        rm -rf "$folder"
+        mv "$folder" "$folder.away"
         printf 'not a folder\n' >"$folder"
     fi
 }
 free_disk() {
-    if [ -n "$mounted" ]; then rm -f "$folder/filler"; else rm -f "$folder"; fi
+    if [ -n "$mounted" ]; then
+        rm -f "$folder/filler"
+    else
+        rm -f "$folder"
+        mv "$folder.away" "$folder"
+    fi
 }
 if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=64k,mode=700 tmpfs "$folder" 2>/dev/null; then
     mounted=$folder
     echo "(on a full 64 KiB tmpfs)"
 else
-    echo "(with a file standing where the store's folder belongs)"
+    echo "(with a file put where the store's folder belongs)"
 fi
+printf '[Settings]\nind=1\n0=cmd-a\n1=Alpha\n' >"$store"
 
 echo "A save that fails at exit offers Retry and keeps the program until the user chooses"
-fill_disk
 start_bar
+fill_disk
 exit_picture
 wait_for 10 message_shown || fail "the failed save at exit showed no message"
 sleep 1
@@ -110,11 +114,11 @@ answer Return # Retry, the default
 expect_ended "Retry after room was made"
 [ "$(stored ind)" = 1 ] || fail "after Retry \"ind\" is '$(stored ind)'"
 [ "$(stored 1)" = Alpha ] || fail "after Retry the button is '$(stored 1)'"
-stored pass | grep -Eqx 'pbkdf2-sha256\$600000\$[0-9a-f]{32}\$[0-9a-f]{64}' || fail "after Retry pass is '$(stored pass)' in: $(cat "$store")"
+stored pass | grep -Eqx 'pbkdf2-sha256\$600000\$[0-9a-f]{32}\$[0-9a-f]{64}' || fail "after Retry pass is '$(stored pass)'"
 
 echo "\"Quit without saving\" is the one way to drop the changes"
-fill_disk
 start_bar
+fill_disk
 exit_picture
 wait_for 10 message_shown || fail "the failed save at exit showed no message"
 answer Escape # closing the box is not a choice to drop the changes
