@@ -84,6 +84,7 @@ void QSettingsStore::Prepare(const QString& app)
 #endif
 }
 
+#ifndef Q_OS_WIN
 namespace {
 // About the size of the file once the values are written, for finding out why a write failed.
 qint64 ExpectedSize(const QString& fileName, const std::map<QString, QString>& values)
@@ -95,6 +96,7 @@ qint64 ExpectedSize(const QString& fileName, const std::map<QString, QString>& v
     return size;
 }
 } // namespace
+#endif
 
 // The reason a batch could not be written, or an empty text once it is.
 QString QSettingsStore::CommitOne(const QString& app, const std::map<QString, QString>& values)
