@@ -1,12 +1,12 @@
 #include "CommandRunner.h"
 #include "Form.h"
 #include "InstallationSettings.h"
+#include "OneCopy.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "WidgetServices.h"
-#include "frmMain.h"
 
 #include <QApplication>
 
@@ -34,31 +34,6 @@ void PreferX11UnderWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 #endif
 }
-// A second start hands over to the running copy, which brings its bar back: the exit code to end with at
-// once, or -1 when this is the one copy.
-int ClaimTheOneCopy(SingleInstance& instance)
-{
-    switch (instance.Claim()) {
-    case SingleInstance::Outcome::First:
-        break;
-    case SingleInstance::Outcome::HandedOver:
-        return 0;
-    case SingleInstance::Outcome::NotAnswering:
-        ShowMessage(QStringLiteral("Orvane is already running but does not answer. Close it, or end it if it "
-                                   "stays stuck, then start Orvane again."));
-        return 1;
-    }
-    QObject::connect(&instance, &SingleInstance::ActivationRequested, &instance, [] {
-        QWidget* bar = Module1::MainWindow ? Module1::MainWindow->Window() : nullptr;
-        if (!bar)
-            return;
-        bar->setWindowState(bar->windowState() & ~Qt::WindowMinimized);
-        bar->show();
-        bar->raise();
-        bar->activateWindow();
-    });
-    return -1;
-}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -85,7 +60,7 @@ int main(int argc, char* argv[])
     Services::Install({&settings, &runner, &messages, &files, &installation});
 
     SingleInstance instance(SingleInstance::UserFolder(), SingleInstance::DisplayKey());
-    if (const int handedOver = ClaimTheOneCopy(instance); handedOver >= 0)
+    if (const int handedOver = Startup::ClaimTheOneCopy(instance); handedOver >= 0)
         return handedOver;
 
     QObject::connect(&Forms::Instance(), &Forms::LastUnloaded, &app, &QCoreApplication::quit,
