@@ -74,6 +74,24 @@ expect_ended "the exit picture"
 [ "$(stored pass)" = "$foreign" ] || fail "the stored hash became '$(stored pass)'"
 [ "$(stat -c %a "$store")" = 600 ] || fail "the store holding the hash has mode $(stat -c %a "$store")"
 
+echo "A store that cannot be read is told at start-up and never written over"
+rm -f "$store"
+mkdir -p "$store/kept" # a folder where the file belongs: unreadable, even for root
+XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >>"$work/orvane.log" 2>&1 &
+orvane_pid=$!
+wait_for 30 eval '[ -n "$(named_of_ours)" ]' || fail "neither a message nor the bar appeared"
+[ "$(named_of_ours | wc -l)" -eq 1 ] && ! xwininfo -id "$(named_of_ours)" | grep -q 'Width: 51$' ||
+    fail "the bar came up without telling that the store cannot be read"
+xdotool mousemove --window "$(named_of_ours)" 5 5 key Return
+wait_for 30 eval 'bar=$(named_of_ours | head -n1); [ -n "$bar" ] && xwininfo -id "$bar" | grep -q "Width: 51$"' ||
+    fail "no bar appeared after the message"
+exit_picture
+wait_for 10 message_shown || fail "closing without a way to save said nothing"
+answer alt+q
+expect_ended "Quit without saving"
+[ -d "$store/kept" ] || fail "the unreadable store was written over"
+rm -rf "$store"
+
 # A full disk: a small file system of its own where the system lets the test make one, else a file put where
 # the store's folder belongs while the program runs, which no save can get past either.
 rm -f "$store"
