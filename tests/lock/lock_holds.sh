@@ -5,10 +5,6 @@
 # Needs x_session.sh sourced, and: program, installation (its file), picture (the lock's bitmap), x_grab (the
 # grab probe), monitors (one WIDTHxHEIGHT+X+Y a monitor, the primary first).
 
-for tool in xdotool xwininfo xprop import convert python3; do
-    command -v "$tool" >/dev/null || fail "$tool, which this test needs, is not installed"
-done
-[ -x "$x_grab" ] || fail "the grab probe $x_grab is missing"
 holder_pid=
 other_pid=
 trap 'for pid in "$holder_pid" "$other_pid"; do if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; done

@@ -11,9 +11,9 @@ checker="$(dirname "$0")/covered.py"
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/../e2e/x_session.sh"
+require Xvfb xdotool xwininfo xprop import convert display python3 icewm "$x_grab"
 start_xvfb 1920x1080
 monitors=(1920x1080+0+0)
-command -v icewm >/dev/null || fail "icewm, the window manager this test runs under, is not installed"
 icewm >"$work/icewm.log" 2>&1 &
 icewm_pid=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"

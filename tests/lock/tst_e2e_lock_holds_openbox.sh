@@ -12,9 +12,7 @@ checker="$(dirname "$0")/covered.py"
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/../e2e/x_session.sh"
-for tool in openbox xrandr; do
-    command -v "$tool" >/dev/null || fail "$tool, which this test needs, is not installed"
-done
+require Xvfb xdotool xwininfo xprop import convert display python3 openbox xrandr "$x_grab"
 # Room for a third monitor, added while locked.
 start_xvfb 3840x1024
 xrandr --setmonitor left 1280/339x1024/271+0+0 screen >/dev/null
