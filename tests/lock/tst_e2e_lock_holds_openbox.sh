@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The lock holds under openbox on two monitors (one X screen split into two RandR monitors, as Qt sees two
 # screens; Xvfb's +xinerama lays its screens over each other): both are covered, no key binding of openbox or
-# click gets past the lock, and a monitor added while locked is covered too (see lock_holds.sh).
+# click gets past the lock, and a monitor added while locked is covered too, as are those left when it goes
+# again (see lock_holds.sh).
 # Usage: tst_e2e_lock_holds_openbox.sh ORVANE INSTALLATION_FILE LOCK_PICTURE X_GRAB
 set -euo pipefail
 program=$1
@@ -28,6 +29,11 @@ while_locked() {
     monitors+=(1280x1024+2560+0)
     wait_for 10 locked || fail "the lock did not grow over the added monitor"
     expect_covered added "a monitor added while locked"
+    echo "The monitor taken away again"
+    xrandr --delmonitor third >/dev/null
+    unset 'monitors[-1]'
+    wait_for 10 locked || fail "the lock did not shrink to the monitors left"
+    expect_covered removed "a monitor taken away while locked"
 }
 
 # shellcheck source=lock_holds.sh
