@@ -20,6 +20,13 @@ bool PictureButton::SetPicture(const QString& path, bool fitToPicture, QSize ico
             picture = icon.pixmap(iconSize);
     } else {
         picture.load(path);
+        // On a screen of two device pixels to a pixel, the picture drawn at twice the size ("name@2x.ext").
+        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        QPixmap sharp;
+        if (devicePixelRatioF() > 1 && sharp.load(path.left(dot) + QStringLiteral("@2x") + path.mid(dot))) {
+            sharp.setDevicePixelRatio(2);
+            picture = sharp;
+        }
     }
     if (picture.isNull())
         return false;

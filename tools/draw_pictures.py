@@ -467,8 +467,8 @@ def draw_small_computer(c, x, y):
 
 # ------------------------------------------------------------------------------------------ launcher bar
 
-def picture_fd():
-    c = Canvas(35, 30)
+def picture_fd(scale=1):
+    c = Canvas(35, 30, scale=scale)
     # A 3.5-inch diskette standing behind the drive, as if about to go in.
     disk = c.poly([(9, 2), (11, 0), (26, 0), (26, 19), (9, 19)])
     c.paint(disk, BLUE, INK, light=BLUE_LIGHT, dark=BLUE_DARK)
@@ -485,8 +485,8 @@ def picture_fd():
     return c
 
 
-def picture_hd():
-    c = Canvas(34, 17)
+def picture_hd(scale=1):
+    c = Canvas(34, 17, scale=scale)
     top = c.poly([(0, 6), (6, 0), (34, 0), (28, 6)])
     c.paint(top, LGREY, INK, light=WHITE)
     side = c.poly([(27, 6), (33, 0), (34, 0), (34, 11), (28, 17), (27, 17)])
@@ -501,8 +501,8 @@ def picture_hd():
     return c
 
 
-def picture_cd():
-    c = Canvas(34, 33)
+def picture_cd(scale=1):
+    c = Canvas(34, 33, scale=scale)
     c.paint(c.rect(0, 20, 33, 32), BEIGE, INK, light=BEIGE_LIGHT, dark=BEIGE_DARK)
     c.paint(c.rect(3, 25, 30, 27), DGREY, INK)                           # tray
     c.paint(c.rect(25, 29, 29, 30), LGREY, INK)                          # eject button
@@ -520,8 +520,8 @@ def picture_cd():
     return c
 
 
-def picture_control():
-    c = Canvas(35, 30)
+def picture_control(scale=1):
+    c = Canvas(35, 30, scale=scale)
     front = draw_folder(c, 0, 9, 34, 29, 19)
     # Upright tools read best at this size: a hammer and an open-ended wrench.
     c.paint(c.box(12, 6, 15, 24), WOOD, INK, light=WOOD_LIGHT, dark=WOOD_DARK)
@@ -532,8 +532,8 @@ def picture_control():
     return c
 
 
-def picture_systeminfo():
-    c = Canvas(35, 34)
+def picture_systeminfo(scale=1):
+    c = Canvas(35, 34, scale=scale)
     c.paint(c.rect(4, 0, 30, 19), BEIGE, INK, light=BEIGE_LIGHT, dark=BEIGE_DARK)
     c.paint(c.rect(7, 3, 27, 16), SCREEN, INK)
     c.paint(c.rect(9, 5, 14, 5) | c.rect(9, 8, 22, 8) | c.rect(9, 10, 19, 10) | c.rect(9, 12, 24, 12),
@@ -548,8 +548,8 @@ def picture_systeminfo():
     return c
 
 
-def picture_dos():
-    c = Canvas(33, 34)
+def picture_dos(scale=1):
+    c = Canvas(33, 34, scale=scale)
     # Each letter its own colour, outlined outside the strokes so they stay thick.
     for text, x, y, colours in (("MS", 5, 1, (RED, BLUE)), ("DOS", 1, 18, (GREEN, YELLOW, MAGENTA))):
         for ch, col in zip(text, colours):
@@ -559,8 +559,8 @@ def picture_dos():
     return c
 
 
-def picture_telnet():
-    c = Canvas(40, 34)
+def picture_telnet(scale=1):
+    c = Canvas(40, 34, scale=scale)
     front = draw_folder(c, 4, 0, 36, 21, 7)
     front()
     c.paint(c.line(7.5, 31.5, 32.5, 31.5, 2.0), DGREY)                     # the network cable
@@ -572,8 +572,8 @@ def picture_telnet():
     return c
 
 
-def picture_paintbrush():
-    c = Canvas(40, 37)
+def picture_paintbrush(scale=1):
+    c = Canvas(40, 37, scale=scale)
     board = c.ellipse(18.5, 21.0, 18.0, 15.0) - c.ellipse(10.0, 27.5, 3.4, 2.8)
     c.paint(board, WOOD, INK, light=WOOD_LIGHT, dark=WOOD_DARK)
     for (x, y), col in (((7.5, 18.5), RED), ((12.5, 11.5), YELLOW), ((20.5, 9.5), GREEN),
@@ -591,8 +591,8 @@ def picture_paintbrush():
     return c
 
 
-def picture_exit():
-    c = Canvas(48, 48)
+def picture_exit(scale=1):
+    c = Canvas(48, 48, scale=scale)
     x = 3
     for ch in "EXIT":
         c.paint(c.text(ch, x, 1, 2), RED, INK, outer=True)
@@ -971,6 +971,7 @@ def draw_all():
                      ("dos.gif", picture_dos), ("telnet.gif", picture_telnet),
                      ("paintbrush.gif", picture_paintbrush), ("exit.gif", picture_exit)):
         files[name] = encode_gif(fn())
+        files[name.replace(".gif", "@2x.gif")] = encode_gif(fn(2))
     files["lock.ico"] = picture_lock_ico()
     files["desk.ico"] = encode_ico([(draw_desk(n), 8) for n in (16, 32, 48)])
     files["desk.png"] = encode_png(draw_desk(48))

@@ -107,7 +107,9 @@ def check_identical(expect):
 
 
 def check_gifs(expect):
-    for name, size in GIFS.items():
+    # Each also drawn at twice the size for a device pixel ratio of 2.
+    doubled = {name.replace(".gif", "@2x.gif"): (w * 2, h * 2) for name, (w, h) in GIFS.items()}
+    for name, size in list(GIFS.items()) + list(doubled.items()):
         data = read(name)
         expect(data[:6] in (b"GIF87a", b"GIF89a") and data[-1:] == b";", name + " is not a GIF")
         w, h, transparent, pixels = gif_pixels(data)
@@ -182,7 +184,7 @@ def check_png(expect):
 def main():
     checks = Checks()
     checks.group("redrawn files are byte-identical to resources/pictures", check_identical)
-    checks.group("launcher GIFs: sizes, transparency, LZW data", check_gifs)
+    checks.group("launcher GIFs at 1x and 2x: sizes, transparency, LZW data", check_gifs)
     checks.group("icons: image sizes, bit depths, exact file sizes", check_icos)
     checks.group("bitmaps: lock screen 800x600x16, toolbar 24x24x24 and 48x48x24", check_bmps)
     checks.group("desk.png: 48x48 RGBA, valid chunks", check_png)
