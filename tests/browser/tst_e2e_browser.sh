@@ -3,7 +3,7 @@
 # window in a browser process of its own, whose page title becomes the caption; the bar's own process maps no
 # Qt WebEngine and no OpenGL driver, idle or after browsing; a browser process killed outright takes only its
 # windows, leaves the store as it was, and the next "&Web" works again; closing the bar with two browser windows
-# open closes both and ends every process of the program.
+# open closes both and ends every process of the program; a bar killed outright leaves no browser behind.
 # Usage: tst_e2e_browser.sh ORVANE WEBENGINE_MODULE
 set -euo pipefail
 ORVANE=$1
@@ -79,4 +79,16 @@ orvane_pid=
 [ "$(pages)" -eq 0 ] || fail "a browser window is left after the bar closed"
 wait_for 20 eval '! running "$second_browser"' || fail "the browser process outlived the bar"
 grep -q '^ind=1$' "$store" || fail "the store lost its button: $(cat "$store")"
+
+echo "A bar killed outright leaves no browser window behind"
+start_bar
+web
+wait_for 60 eval '[ "$(pages)" -eq 1 ]' || fail "no browser window in the second run"
+browser=$(browser_pids)
+[ -n "$browser" ] || fail "no browser process in the second run"
+kill -KILL "$orvane_pid"
+wait "$orvane_pid" 2>/dev/null || true
+orvane_pid=
+wait_for 20 eval '[ "$(pages)" -eq 0 ]' || fail "the browser window outlived the killed bar"
+wait_for 20 eval '! running "$browser"' || fail "the browser process outlived the killed bar"
 echo "PASS"
