@@ -2,19 +2,26 @@
 #include "Form.h"
 #include "WebView.h"
 #include "frmBrowser.h"
+#include "webengine/DownloadList.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineView>
 #include <QWindow>
+
+using namespace Qt::StringLiterals;
 
 // The browser window on the real Qt WebEngine module, browsing pages served from 127.0.0.1 by the test
 // itself.
@@ -174,6 +181,8 @@ private slots:
     void stopWhileSlowPageLoads();
     void requestsThatStartNothing();
     void twoWindowsKeepTheirOwnHistories();
+    void offeredSavePath_data();
+    void offeredSavePath();
 };
 
 void tst_WebEngineView::followLinkAndGoBack()
@@ -315,6 +324,39 @@ void tst_WebEngineView::twoWindowsKeepTheirOwnHistories()
     Press(second, QStringLiteral("Refresh"));
     QTRY_VERIFY_WITH_TIMEOUT(!second.timTimer->isActive(), LoadTimeout);
     QCOMPARE(CaptionOf(second), QStringLiteral("Second page"));
+}
+
+void tst_WebEngineView::offeredSavePath_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("FreeName") << QStringList{} << u"archive.zip"_s << u"archive.zip"_s;
+    QTest::newRow("NameTaken") << QStringList{u"archive.zip"_s} << u"archive.zip"_s << u"archive (2).zip"_s;
+    QTest::newRow("NumberedNamesTaken")
+        << QStringList{u"archive.zip"_s, u"archive (2).zip"_s} << u"archive.zip"_s << u"archive (3).zip"_s;
+    QTest::newRow("TwoSuffixes") << QStringList{u"data.tar.gz"_s} << u"data.tar.gz"_s << u"data.tar (2).gz"_s;
+    QTest::newRow("NoSuffix") << QStringList{u"README"_s} << u"README"_s << u"README (2)"_s;
+    // A server's name never chooses the folder.
+    QTest::newRow("FolderInName") << QStringList{} << u"../../etc/passwd"_s << u"passwd"_s;
+    QTest::newRow("NoName") << QStringList{} << QString() << u"download"_s;
+}
+
+void tst_WebEngineView::offeredSavePath()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, suggested);
+    QFETCH(QString, offered);
+    QTemporaryDir home;
+    // The download folder is made when missing.
+    const QString folder = home.filePath(u"Downloads"_s);
+    for (const QString& name : std::as_const(present)) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(QDir(folder).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(OfferedSavePath(folder, suggested), QDir(folder).filePath(offered));
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 int main(int argc, char* argv[])
