@@ -56,12 +56,15 @@ std::optional<QString> FakeSettingsStore::Get(const QString& key) const
     return it->second;
 }
 
-std::optional<qint64> RecordingRunner::RunCommand(const QString& commandLine, int windowStyle)
+StartOutcome RecordingRunner::Start(const QString& commandLine, int windowStyle)
 {
     calls.push_back({commandLine, windowStyle});
     if (!succeed)
-        return std::nullopt;
-    return 4242;
+        return {std::nullopt,
+                failure.isEmpty()
+                    ? QStringLiteral("Cannot start \"%1\": the fake launcher fails.").arg(commandLine)
+                    : failure};
+    return {4242, {}};
 }
 
 void RecordingMessages::ShowMessage(const QString& text, const QString& title)

@@ -53,10 +53,12 @@ public:
         QString commandLine;
         int windowStyle;
     };
-    std::optional<qint64> RunCommand(const QString& commandLine, int windowStyle) override;
+    StartOutcome Start(const QString& commandLine, int windowStyle) override;
 
     std::vector<Call> calls;
     bool succeed = true;
+    // What a failed start says to the user; by default a text that names the command line.
+    QString failure;
 };
 
 class RecordingMessages : public MessageService {
