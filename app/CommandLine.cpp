@@ -105,8 +105,11 @@ QString QuoteWord(const QString& word)
 {
     const bool plain = !word.isEmpty() && !word.startsWith(QLatin1Char('~')) &&
                        std::none_of(word.begin(), word.end(), [](QChar c) { return EscapableUnquoted(c); });
-    if (plain)
-        return word;
+    return plain ? word : DoubleQuoted(word);
+}
+
+QString DoubleQuoted(const QString& word)
+{
     QString quoted = QStringLiteral("\"");
     for (const QChar c : word) {
         if (c == QLatin1Char('"') || c == QLatin1Char('\\'))

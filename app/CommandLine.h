@@ -27,5 +27,7 @@ std::optional<ProgramCall> SplitCommandLine(const QString& commandLine);
 // A word written so that SplitWords gives it back unchanged: as it is when nothing in it is special, else in
 // double quotes.
 QString QuoteWord(const QString& word);
+// A word in double quotes, its double quotes and backslashes escaped; SplitWords gives it back unchanged.
+QString DoubleQuoted(const QString& word);
 // Words joined into one command line that SplitWords splits back into the same words.
 QString JoinWords(const QStringList& words);

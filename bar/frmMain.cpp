@@ -101,6 +101,9 @@ QWidget* frmMain::CreateWindow()
     layout->addWidget(client, 1);
     CreatePictures(client);
     CreateButtons(client);
+    // What the controls need; the bar's placement never makes the client smaller than this.
+    const QRect controls = client->childrenRect();
+    client->setMinimumSize(controls.right() + 1, controls.bottom() + 1);
 
     OfferOnlyCloseAndMinimize(window);
     return window;

@@ -74,9 +74,11 @@ void RecordingMessages::ShowMessage(const QString& text, const QString& title)
         whileShown();
 }
 
-std::optional<QString> ScriptedFileDialog::OpenFile(QWidget*, const QString&, const QStringList& filters)
+std::optional<QString> ScriptedFileDialog::OpenFile(QWidget*, const QString&, const QStringList& filters,
+                                                    const QString& startFolder)
 {
     filtersSeen.push_back(filters);
+    foldersSeen.push_back(startFolder);
     if (answers.empty())
         return std::nullopt;
     const bool picked = answers.front().has_value();

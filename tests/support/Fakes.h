@@ -76,12 +76,13 @@ public:
 
 class ScriptedFileDialog : public FileDialogService {
 public:
-    std::optional<QString> OpenFile(QWidget* parent, const QString& title,
-                                    const QStringList& filters) override;
+    std::optional<QString> OpenFile(QWidget* parent, const QString& title, const QStringList& filters,
+                                    const QString& startFolder) override;
 
     // The answers to give, oldest first; nothing means the user cancels.
     std::deque<std::optional<QString>> answers;
     std::vector<QStringList> filtersSeen;
+    std::vector<QString> foldersSeen;
 };
 
 // Installation settings written from text into a temporary file.
