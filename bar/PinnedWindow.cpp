@@ -7,8 +7,9 @@
 #include <QWidget>
 
 namespace {
-// How long a window manager is given to frame a newly shown window.
+// How long a window manager is given to frame a newly shown window, and how often it is looked for.
 constexpr int FrameSettleMs = 300;
+constexpr int FrameChecks = 5;
 } // namespace
 
 PinnedWindow::PinnedWindow(QWidget* window, const QRect& outer)
@@ -43,13 +44,7 @@ void PinnedWindow::Apply()
     if (at == managerPlace_)
         return;
     if (at == correctedFrom_) {
-        if (!shownAgain_) {
-            correctedFrom_.reset();
-            QMetaObject::invokeMethod(
-                this, [this] { ShowAgainInPlace(); }, Qt::QueuedConnection);
-            return;
-        }
-        // Asked again from here and put back here: this is where the window manager wants it.
+        // Asked once from here and put back here: this is where the window manager wants it.
         managerPlace_ = at;
         return;
     }
@@ -57,41 +52,33 @@ void PinnedWindow::Apply()
     window_->move(outer_.topLeft());
 }
 
-QMargins PinnedWindow::Frame() const
+QMargins PinnedWindow::ReportedFrame() const
 {
     const QRect frame = window_->frameGeometry();
     const QRect client = window_->geometry();
-    const QMargins reported(client.left() - frame.left(), client.top() - frame.top(),
-                            frame.right() - client.right(), frame.bottom() - client.bottom());
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+QMargins PinnedWindow::Frame() const
+{
+    const QMargins reported = ReportedFrame();
     if (!reported.isNull() || !window_->isVisible())
         return reported;
     const auto tree = FrameFromWindowTree(window_);
     return tree ? tree->margins : reported;
 }
 
-void PinnedWindow::CheckPlaceInTree()
+void PinnedWindow::CheckFrameInTree(int triesLeft)
 {
-    const auto tree = FrameFromWindowTree(window_);
-    if (!tree || !window_->isVisible() || window_->isMinimized())
+    if (!window_->isVisible() || window_->isMinimized())
         return;
-    Apply();
-    if (tree->outer.topLeft() != outer_.topLeft())
-        ShowAgainInPlace();
-}
-
-void PinnedWindow::ShowAgainInPlace()
-{
-    // Some window managers (weston's) place a new window themselves unless it asks, when first shown, for a
-    // place other than the screen's corner, and never move it afterwards. Shown once more, the window asks
-    // for its client's place inside the frame, which is off the corner by the frame.
-    if (shownAgain_ || !window_->isVisible())
-        return;
-    shownAgain_ = true;
-    const QMargins frame = Frame();
-    const QPoint reportedOffset = window_->geometry().topLeft() - window_->frameGeometry().topLeft();
-    window_->hide();
-    window_->move(outer_.topLeft() + QPoint(frame.left(), frame.top()) - reportedOffset);
-    window_->show();
+    if (FrameFromWindowTree(window_)) {
+        Apply();
+    } else if (triesLeft > 0) {
+        // Not framed yet, or never: a window manager without frames, or none.
+        QTimer::singleShot(FrameSettleMs, this, [this, triesLeft] { CheckFrameInTree(triesLeft - 1); });
+    }
 }
 
 bool PinnedWindow::eventFilter(QObject* watched, QEvent* event)
@@ -99,9 +86,8 @@ bool PinnedWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == window_) {
         switch (event->type()) {
         case QEvent::Show:
-            // A window manager that reparents without telling the window where it put it is seen only in the
-            // window tree, once it has framed the window.
-            QTimer::singleShot(FrameSettleMs, this, [this] { CheckPlaceInTree(); });
+            // A window manager that frames the window without telling it is seen only in the window tree.
+            QTimer::singleShot(FrameSettleMs, this, [this] { CheckFrameInTree(FrameChecks); });
             Apply();
             break;
         case QEvent::Move:

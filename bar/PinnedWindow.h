@@ -30,10 +30,10 @@ protected:
 private:
     // The window manager's frame around the window: as Qt knows it, else as the window tree shows it.
     QMargins Frame() const;
-    // Puts the window back where it belongs when the window tree shows it elsewhere.
-    void CheckPlaceInTree();
-    // Shows the window once more, asking for its place with its frame known.
-    void ShowAgainInPlace();
+    QMargins ReportedFrame() const;
+    // Sizes the window again once the window tree shows its frame, for window managers that frame a window
+    // without telling it.
+    void CheckFrameInTree(int triesLeft);
     void ReserveStrip();
     void GiveStripBack();
 
@@ -42,5 +42,4 @@ private:
     QRect outer_;
     std::optional<QPoint> correctedFrom_;
     std::optional<QPoint> managerPlace_;
-    bool shownAgain_ = false;
 };

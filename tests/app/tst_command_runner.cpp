@@ -32,6 +32,8 @@ private slots:
     void earlyExit_data();
     void earlyExit();
     void failureIsToldWithItsReason();
+    void shippedTableTellsWhatIsMissing_data();
+    void shippedTableTellsWhatIsMissing();
 
 private:
     QString WriteScript(const QString& name, const QByteArray& body, bool executable = true);
@@ -370,6 +372,31 @@ void TestCommandRunner::failureIsToldWithItsReason()
 
     QVERIFY(RunCommandOrTell(u"true"_s, WindowStyle::MaximizedFocus));
     QCOMPARE(services.messages.shown.size(), size_t(1));
+}
+
+void TestCommandRunner::shippedTableTellsWhatIsMissing_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("FD") << u"explorer a:\\"_s << u"file manager"_s;
+    QTest::newRow("HD") << u"explorer c:"_s << u"file manager"_s;
+    QTest::newRow("CD") << u"explorer d:\\"_s << u"file manager"_s;
+    QTest::newRow("Control") << u"control"_s << u"settings program"_s;
+    QTest::newRow("Dos") << u"command.com"_s << u"terminal"_s;
+    QTest::newRow("Telnet") << u"telnet"_s << u"terminal"_s;
+    QTest::newRow("PaintBrush") << u"pbrush"_s << u"paint program"_s;
+}
+
+void TestCommandRunner::shippedTableTellsWhatIsMissing()
+{
+    // The installation file as shipped: every fixed line has stand-ins and says what the button needs.
+    QFETCH(QString, line);
+    QFETCH(QString, what);
+    const InstallationSettings shipped(QString::fromUtf8(ORVANE_SHIPPED_INSTALLATION));
+    QVERIFY(!shipped.ProgramCandidates(line).isEmpty());
+    const QString missing = shipped.MissingProgramText(line);
+    QVERIFY2(missing.startsWith(u"No "_s + what + u" was found"_s), qPrintable(missing));
+    QVERIFY(!shipped.TerminalCandidates().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCommandRunner)
