@@ -13,8 +13,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The bar's outer rectangle: 765 x 8650 twips at the corner, wider where the frame leaves the client less than
-// the 735 twips its push buttons need.
+// The bar's outer rectangle: 765 x 8650 twips at the corner, wider where the frame leaves the client less
+// than the 735 twips its push buttons need.
 QRect ExpectedOuter(const QWidget* window)
 {
     const int frameWidth = window->frameGeometry().width() - window->width();
