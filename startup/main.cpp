@@ -32,9 +32,10 @@ void PreferX11UnderWayland()
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     else
-        std::fputs("orvane: no XWayland (DISPLAY is not set): under Wayland the bar cannot place itself at the "
-                   "top-left corner; the compositor chooses where it appears\n",
-                   stderr);
+        std::fputs(
+            "orvane: no XWayland (DISPLAY is not set): under Wayland the bar cannot place itself at the "
+            "top-left corner; the compositor chooses where it appears\n",
+            stderr);
 #endif
 }
 } // namespace
