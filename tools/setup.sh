@@ -14,9 +14,10 @@ packages=(
     cmake g++ make pkg-config python3
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libxkbcommon-dev libssl-dev
     qt6-qpa-plugins fonts-liberation fontconfig
-    # for the tests: a real X server driven by real input, a window manager, screenshots, and the Windows
-    # cross-compiler; a Wayland compositor with XWayland, and the clipboard read from the command line
-    xvfb xauth xdotool x11-utils icewm imagemagick g++-mingw-w64-x86-64 weston xwayland xclip
+    # for the tests: a real X server driven by real input, two window managers, monitors, screenshots, and the
+    # Windows cross-compiler; a Wayland compositor with XWayland, and the selection read from the command line
+    xvfb xauth xdotool x11-utils icewm openbox x11-xserver-utils imagemagick g++-mingw-w64-x86-64 weston xwayland
+    xclip
 )
 
 missing=()
