@@ -15,8 +15,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libxkbcommon-dev libssl-dev
     qt6-qpa-plugins fonts-liberation fontconfig
     # for the tests: a real X server driven by real input, two window managers, monitors, screenshots, and the
-    # Windows cross-compiler
-    xvfb xauth xdotool x11-utils icewm openbox x11-xserver-utils imagemagick g++-mingw-w64-x86-64
+    # Windows cross-compiler; a Wayland compositor with XWayland, and the selection read from the command line
+    xvfb xauth xdotool x11-utils icewm openbox x11-xserver-utils imagemagick g++-mingw-w64-x86-64 weston xwayland
+    xclip
 )
 
 missing=()
