@@ -8,12 +8,12 @@ set(CPACK_PACKAGE_NAME orvane)
 set(CPACK_PACKAGE_VENDOR "Orvane developers")
 set(CPACK_PACKAGE_CONTACT "${ORVANE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher bar with user buttons, a screen lock and a small web browser")
+# CPack puts the summary above this as the Description's first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Orvane is a narrow bar of picture buttons at the top-left corner of the
- screen that start the desktop's programs, with a window of up to 100
- buttons of your own, a full-screen privacy lock guarded by a password, a
- small web browser window and an About window.")
+    "Orvane is a narrow bar of picture buttons at the top-left corner of the
+screen that start the desktop's programs, with a window of up to 100
+buttons of your own, a full-screen privacy lock guarded by a password, a
+small web browser window and an About window.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -30,8 +30,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 
 # The installation settings are the administrator's to edit: dpkg keeps an edited copy across upgrades.
-set(ORVANE_INSTALLATION_SETTINGS_PATH "${CPACK_PACKAGING_INSTALL_PREFIX}/share/orvane/orvane-installation.ini")
-file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "${ORVANE_INSTALLATION_SETTINGS_PATH}\n")
+file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles
+     "${CPACK_PACKAGING_INSTALL_PREFIX}/share/orvane/orvane-installation.ini\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
