@@ -144,7 +144,7 @@ find_bar() {
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" orvane >"$work/orvane.log" 2>&1 &
 orvane_pid=$!
 wait_for 60 find_bar || fail "the installed program showed no bar"
-"$wm_close" "$wid"
+"$wm_close" "$wid" || fail "the close box could not be pressed"
 ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
 wait_for 20 ended || fail "closing the bar did not end the program"
 status=0
@@ -162,12 +162,19 @@ derived = hashlib.pbkdf2_hmac("sha256", sys.argv[2].encode(), bytes.fromhex(salt
 sys.exit(0 if scheme == "pbkdf2-sha256" and hmac.compare_digest(derived.hex(), key) else 1)
 EOF
 
+echo "Reinstalling over an edited settings file"
+settings=/usr/share/orvane/orvane-installation.ini
+echo "; edited by the administrator" | "${as_root[@]}" tee -a "$settings" >/dev/null
+apt_get install --reinstall --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get install --reinstall failed"; }
+[ "$(tail -n1 "$settings")" = "; edited by the administrator" ] || fail "reinstalling lost the edit to $settings"
+
 echo "Removing with apt-get"
 apt_get remove orvane >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get remove failed"; }
 # Removing keeps the administrator's settings, as for every Debian package; purging takes them too.
 [ "$(package_state)" = config-files ] || fail "after apt-get remove the package is '$(package_state)'"
 while read -r path; do
-    if [ "$path" = /usr/share/orvane/orvane-installation.ini ]; then
+    if [ "$path" = "$settings" ]; then
         [ -f "$path" ] || fail "apt-get remove took the installation settings, which dpkg keeps until a purge"
     elif [ -e "$path" ]; then
         fail "apt-get remove left $path"
