@@ -29,9 +29,12 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
 # The bar's stand-in programs are opened through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 
+# The package installs into /usr with the settings in /etc (see resources/): the install rules must see the
+# real prefix, with the package's folder as DESTDIR.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 # The installation settings are the administrator's to edit: dpkg keeps an edited copy across upgrades.
-file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles
-     "${CPACK_PACKAGING_INSTALL_PREFIX}/share/orvane/orvane-installation.ini\n")
+file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/orvane/orvane-installation.ini\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -80,12 +80,14 @@ for runtime in qt6-qpa-plugins fonts-liberation; do
 done
 if echo "$depends" | grep -q -- '-dev'; then fail "Depends names a development package: $depends"; fi
 conffiles=$(dpkg-deb -I "$deb" conffiles) || fail "the package has no conffiles"
-[ "$conffiles" = /usr/share/orvane/orvane-installation.ini ] || fail "conffiles are: $conffiles"
+settings=/etc/orvane/orvane-installation.ini
+[ "$conffiles" = "$settings" ] || fail "conffiles are: $conffiles"
 dpkg-deb -I "$deb" md5sums >/dev/null || fail "the package has no md5sums"
 
 echo "File list"
 dpkg-deb -c "$deb" >"$work/contents"
-expected="/usr/bin/orvane
+expected="/etc/orvane/orvane-installation.ini
+/usr/bin/orvane
 /usr/lib/orvane/liborvane_webengine.so
 /usr/share/applications/orvane.desktop
 /usr/share/doc/orvane/copyright
@@ -101,6 +103,9 @@ expected:
 $expected"
 awk '$2 != "root/root" {bad = 1} END {exit bad}' "$work/contents" || fail "not every file belongs to root"
 grep -Eq '^-rwxr-xr-x .* \./usr/bin/orvane$' "$work/contents" || fail "/usr/bin/orvane is not mode 755"
+# The program looks for its settings in share/orvane beside its own folder; they live in /etc.
+grep -Eq '^l.* \./usr/share/orvane/orvane-installation\.ini -> /etc/orvane/orvane-installation\.ini$' \
+    "$work/contents" || fail "/usr/share/orvane/orvane-installation.ini does not point to $settings"
 if awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' "$work/contents" | grep -q .; then
     fail "a folder is not mode 755: $(awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' "$work/contents")"
 fi
@@ -113,7 +118,7 @@ for binary in usr/bin/orvane usr/lib/orvane/liborvane_webengine.so; do
         fail "$binary keeps a library search path: $(readelf -d "$work/tree/$binary" | grep -E 'R(UN)?PATH')"
     fi
 done
-cmp -s "$work/tree/usr/share/orvane/orvane-installation.ini" "$source_dir/resources/orvane-installation.ini" ||
+cmp -s "$work/tree$settings" "$source_dir/resources/orvane-installation.ini" ||
     fail "the installed settings differ from resources/orvane-installation.ini"
 gzip -t "$work/tree/usr/share/man/man1/orvane.1.gz" || fail "the manual page is no valid gzip file"
 zcat "$work/tree/usr/share/man/man1/orvane.1.gz" | grep -q '^\.TH ORVANE 1 .*Orvane '"$version" ||
@@ -163,7 +168,6 @@ sys.exit(0 if scheme == "pbkdf2-sha256" and hmac.compare_digest(derived.hex(), k
 EOF
 
 echo "Reinstalling over an edited settings file"
-settings=/usr/share/orvane/orvane-installation.ini
 echo "; edited by the administrator" | "${as_root[@]}" tee -a "$settings" >/dev/null
 apt_get install --reinstall --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; fail "apt-get install --reinstall failed"; }
@@ -176,13 +180,13 @@ apt_get remove orvane >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "
 while read -r path; do
     if [ "$path" = "$settings" ]; then
         [ -f "$path" ] || fail "apt-get remove took the installation settings, which dpkg keeps until a purge"
-    elif [ -e "$path" ]; then
+    elif [ -e "$path" ] || [ -L "$path" ]; then
         fail "apt-get remove left $path"
     fi
 done <<<"$files"
 apt_get purge orvane >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get purge failed"; }
 case "$(package_state)" in "" | not-installed) ;; *) fail "after a purge the package is '$(package_state)'" ;; esac
-for path in /usr/share/orvane /usr/lib/orvane /usr/share/doc/orvane; do
+for path in /etc/orvane /usr/share/orvane /usr/lib/orvane /usr/share/doc/orvane; do
     [ ! -e "$path" ] || fail "the purge left $path"
 done
 installed=
