@@ -44,11 +44,9 @@ esac
 installed=
 pulled_in=()
 put_back() {
+    # apt-get waits for the package database, which another installation may hold just then.
     if [ -n "$installed" ]; then
-        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive dpkg --purge orvane >/dev/null 2>&1 || true
-        if [ ${#pulled_in[@]} -gt 0 ]; then
-            "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive dpkg --purge "${pulled_in[@]}" >/dev/null 2>&1 || true
-        fi
+        apt_get purge orvane "${pulled_in[@]}" >/dev/null 2>&1 || echo "could not purge orvane ${pulled_in[*]}" >&2
     fi
     cleanup
 }
