@@ -69,15 +69,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-
 build=${ORVANE_BUILD_DIR:-build}
 if [ "$mode" = package ]; then
     # A Release build of its own, so the package never carries a developer build's settings; the package lands
     # in the usual build folder.
     release=$build-release
-    cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${launcher[@]}"
+    cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
     cmake --build "$release" -j"$(nproc)"
     mkdir -p "$build"
     cpack --config "$release/CPackConfig.cmake" -B "$build"
@@ -89,7 +86,7 @@ fi
 # Running needs no test programs, so "run" builds none and needs none of the test tools.
 testing=ON
 [ "$mode" = test ] || testing=OFF
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing "${launcher[@]}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing
 cmake --build "$build" -j"$(nproc)"
 
 if [ "$mode" = run ]; then
