@@ -7,7 +7,10 @@
 #include "Services.h"
 #include "SettingsStore.h"
 
+#include <QDir>
+
 #include <algorithm>
+#include <optional>
 
 namespace Module1 {
 qint16 ButtonCount = 0;
@@ -21,6 +24,17 @@ int HashIterations = PasswordHash::DefaultIterations;
 namespace {
 const QString CountKey = QStringLiteral("ind");
 const QString PasswordKey = QStringLiteral("pass");
+
+// The installation's password while none is stored and it has not been needed yet.
+std::optional<QString> unhashedInitial;
+
+void HashInitialIfPending()
+{
+    if (unhashedInitial) {
+        const QString initial = *unhashedInitial;
+        SetPassword(initial);
+    }
+}
 
 QString CommandKey(int index)
 {
@@ -46,8 +60,35 @@ bool Commit()
     QString error;
     if (Services::Settings().Commit(&error))
         return true;
-    ShowMessage(error + QStringLiteral(" Your changes are kept and will be saved again at the next change."));
+    // Kept in memory: the next save, and at the latest the one as the bar closes, writes them again.
+    ShowMessage(error +
+                QStringLiteral(" Your changes are kept, and Orvane tries again at the next change and "
+                               "when it closes."));
     return false;
+}
+
+void WriteButtonTable()
+{
+    Write(CountKey, QString::number(ButtonCount));
+    for (int i = 0; i < ButtonCount; ++i) {
+        Write(CaptionKey(i), ButtonCaptions[i]);
+        Write(CommandKey(i), ButtonCommands[i]);
+    }
+}
+
+// False when there is no password to keep: an empty "pass" would read back as the empty password.
+bool WritePassword()
+{
+    HashInitialIfPending();
+    if (LockPassword.isEmpty())
+        return false;
+    Write(PasswordKey, LockPassword);
+    return true;
+}
+
+QString StoreLocation()
+{
+    return QDir::toNativeSeparators(Services::Settings().Location(AppInfo::Title));
 }
 } // namespace
 
@@ -68,47 +109,58 @@ qint16 ButtonCountFromText(const QString& text)
 
 void LoadSettings()
 {
+    if (const QString problem = Services::Settings().ReadProblem(AppInfo::Title); !problem.isEmpty())
+        ShowMessage(problem);
     ButtonCount = ButtonCountFromText(Read(CountKey).value_or(QStringLiteral("0")));
     for (int i = 0; i < ButtonCount; ++i) {
         ButtonCaptions[i] = Read(CaptionKey(i)).value_or(QString());
         ButtonCommands[i] = Read(CommandKey(i)).value_or(QString());
     }
+    LockPassword.clear();
+    unhashedInitial.reset();
     const auto stored = Read(PasswordKey);
-    if (!stored) {
-        if (const auto initial = Services::Installation().InitialPassword())
-            SetPassword(*initial);
-        else
-            LockPassword.clear();
-    } else if (PasswordHash::IsHashed(*stored)) {
-        LockPassword = *stored;
-    } else {
+    if (!stored)
+        unhashedInitial = Services::Installation().InitialPassword();
+    else if (PasswordHash::Classify(*stored) == PasswordHash::StoredForm::ClearText) {
         SetPassword(*stored);
         SavePassword();
+    } else {
+        LockPassword = *stored;
     }
 }
 
 bool SaveButtonTable()
 {
-    Write(CountKey, QString::number(ButtonCount));
-    for (int i = 0; i < ButtonCount; ++i) {
-        Write(CaptionKey(i), ButtonCaptions[i]);
-        Write(CommandKey(i), ButtonCommands[i]);
-    }
+    WriteButtonTable();
     return Commit();
 }
 
 bool SavePassword()
 {
-    // With no password set up there is nothing to keep; an empty "pass" would read back as the empty
-    // password.
-    if (LockPassword.isEmpty())
+    if (!WritePassword())
         return true;
-    Write(PasswordKey, LockPassword);
     return Commit();
+}
+
+bool SaveAtExit()
+{
+    WriteButtonTable();
+    WritePassword();
+    QString error;
+    while (!Services::Settings().Commit(&error)) {
+        const int choice = AskMessage(
+            error + QStringLiteral(" Retry once there is room or the file can be written, or quit without "
+                                   "saving: the changes since the last save are then lost."),
+            {QStringLiteral("&Retry"), QStringLiteral("&Quit without saving")});
+        if (choice != 0)
+            return false;
+    }
+    return true;
 }
 
 bool PasswordMatches(const QString& typed)
 {
+    HashInitialIfPending();
     return PasswordHash::Matches(typed, LockPassword);
 }
 
@@ -120,11 +172,27 @@ void SetPassword(const QString& password)
         return;
     }
     LockPassword = hashed;
+    unhashedInitial.reset();
 }
 
 bool PasswordIsSetUp()
 {
-    return !LockPassword.isEmpty();
+    return unhashedInitial.has_value() || !LockPassword.isEmpty();
+}
+
+QString PasswordProblem()
+{
+    if (!PasswordIsSetUp())
+        return QStringLiteral("The screen is not locked: no lock password is set up. Give one as "
+                              "InitialPassword in the [Installation] section of ") +
+               QDir::toNativeSeparators(Services::Installation().Path()) + QStringLiteral(".");
+    if (!unhashedInitial && PasswordHash::Classify(LockPassword) != PasswordHash::StoredForm::Checkable)
+        return QStringLiteral("The screen is not locked: the stored lock password cannot be checked by this "
+                              "version of Orvane (its hash uses settings this version does not accept), so "
+                              "nothing could unlock the screen. To use the initial password instead, remove "
+                              "the line starting with \"pass=\" from the [Settings] section of ") +
+               StoreLocation() + QStringLiteral(", then start Orvane again.");
+    return {};
 }
 
 void Reset()
@@ -135,5 +203,6 @@ void Reset()
     EditIndex = 0;
     Unlocked = false;
     LockPassword.clear();
+    unhashedInitial.reset();
 }
 } // namespace Module1

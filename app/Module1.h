@@ -19,12 +19,18 @@ extern QString LockPassword;
 // The iteration count given to passwords hashed from now on.
 extern int HashIterations;
 
-// Fills the table and the password from the store; upgrades a password found in clear text at once.
+// Fills the table and the password from the store; upgrades a password found in clear text at once. A stored
+// hash is kept as it is, also one this build cannot check. With no password stored, the installation's
+// initial password is hashed only when first needed, so start-up does no hashing.
 void LoadSettings();
 // Write the table ("ind" and every pair in use) or the password in one atomic step. A failure is reported to
 // the user; the state in memory stays, and the next save writes it again.
 bool SaveButtonTable();
 bool SavePassword();
+// The save as the bar closes: the table, then the password, in one batch. When it fails the user is offered
+// Retry until it succeeds or they choose to quit without saving, the one way the changes are dropped. False
+// when they were dropped.
+bool SaveAtExit();
 
 bool PasswordMatches(const QString& typed);
 // Replaces the password in memory; SavePassword() writes it.
@@ -32,6 +38,9 @@ void SetPassword(const QString& password);
 // False when the installation gave no initial password and none was ever stored: there is nothing to unlock
 // with.
 bool PasswordIsSetUp();
+// Why the screen must not be locked, for the user: no password set up, or a stored one this build cannot
+// check, which would leave no way to unlock. Empty when the lock can be used.
+QString PasswordProblem();
 
 // The values of a freshly started process.
 void Reset();

@@ -11,6 +11,7 @@
 namespace {
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
 const QChar Separator = QLatin1Char('$');
+const QString SchemePrefix = Scheme + Separator;
 
 // Wipes a buffer that held password bytes before it is freed.
 struct Wiped {
@@ -22,13 +23,15 @@ struct Wiped {
     }
 };
 
-bool IsLowerHex(const QString& text, int length)
+// This build writes lower case, but other tools write upper case; both spell the same bytes.
+bool IsHex(const QString& text, int length)
 {
     if (text.size() != length)
         return false;
     for (const QChar c : text) {
         if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-              (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
             return false;
     }
     return true;
@@ -59,8 +62,8 @@ std::optional<Parsed> Parse(const QString& stored)
     if (fields.size() != 4 || fields[0] != Scheme)
         return std::nullopt;
     const int iterations = ParseIterations(fields[1]);
-    if (iterations == 0 || !IsLowerHex(fields[2], 2 * PasswordHash::SaltBytes) ||
-        !IsLowerHex(fields[3], 2 * PasswordHash::KeyBytes))
+    if (iterations == 0 || !IsHex(fields[2], 2 * PasswordHash::SaltBytes) ||
+        !IsHex(fields[3], 2 * PasswordHash::KeyBytes))
         return std::nullopt;
     return Parsed{iterations, QByteArray::fromHex(fields[2].toLatin1()),
                   QByteArray::fromHex(fields[3].toLatin1())};
@@ -88,6 +91,13 @@ QString Make(const QString& password, int iterations)
         return {};
     return Scheme + Separator + QString::number(iterations) + Separator + QString::fromLatin1(salt.toHex()) +
            Separator + QString::fromLatin1(key.toHex());
+}
+
+StoredForm Classify(const QString& stored)
+{
+    if (Parse(stored))
+        return StoredForm::Checkable;
+    return stored.startsWith(SchemePrefix) ? StoredForm::Uncheckable : StoredForm::ClearText;
 }
 
 bool IsHashed(const QString& stored)

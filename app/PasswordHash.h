@@ -20,7 +20,13 @@ QByteArray Derive(const QByteArray& password, const QByteArray& salt, int iterat
 // A hashed value of the password with a fresh salt; an empty text when no random salt could be drawn.
 QString Make(const QString& password, int iterations = DefaultIterations);
 
-// Whether a stored text has the hashed form; anything else is a password kept in clear text.
+// What a stored text is. Anything that starts with the scheme's name is a hash, even one this build cannot
+// check (a count above the bound, a malformed field): it must never be taken for a clear-text password, or
+// hashing it again would lock its owner out.
+enum class StoredForm { ClearText, Checkable, Uncheckable };
+StoredForm Classify(const QString& stored);
+
+// Whether a stored text is a hashed value this build checks.
 bool IsHashed(const QString& stored);
 
 // Whether the typed text is the password a hashed value records (exact, case-sensitive, constant-time).

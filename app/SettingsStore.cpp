@@ -1,9 +1,10 @@
 #include "SettingsStore.h"
 
+#include "StoreFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStorageInfo>
 #include <QStringList>
 
 QString SettingsStore::ReadSetting(const QString& app, const QString& section, const QString& key,
@@ -28,8 +29,10 @@ void QSettingsStore::Open(const QString& app)
 
 QSettings& QSettingsStore::For(const QString& app)
 {
-    if (!stores_[app])
+    if (!stores_[app]) {
         Open(app);
+        Prepare(app);
+    }
     return *stores_[app];
 }
 
@@ -58,45 +61,83 @@ void QSettingsStore::WriteSetting(const QString& app, const QString& section, co
     pending_[app][path] = value;
 }
 
-namespace {
-// QSettings only says "access error"; find the likely reason so the user can act on it.
-QString WriteFailureReason(const QString& fileName)
+QString QSettingsStore::ReadProblem(const QString& app)
 {
-    const QFileInfo file(fileName);
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isDir())
-        return QStringLiteral("the folder %1 cannot be created")
-            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
-    if (!folder.isWritable())
-        return QStringLiteral("the folder %1 is not writable")
-            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
-    if (file.exists() && !file.isWritable())
-        return QStringLiteral("the file is read-only");
-    const QStorageInfo storage(folder.absoluteFilePath());
-    if (storage.isValid() && storage.bytesAvailable() < 64 * 1024)
-        return QStringLiteral("the disk is full");
-    return QStringLiteral("the file could not be written");
+    For(app);
+    const auto it = unreadable_.find(app);
+    if (it == unreadable_.end())
+        return {};
+    return QStringLiteral("%1 could not read its settings from %2: %3. Your buttons and password there are "
+                          "not shown, and %1 will not write that file until it can be read at start-up.")
+        .arg(app, QDir::toNativeSeparators(stores_[app]->fileName()), it->second);
+}
+
+void QSettingsStore::Prepare(const QString& app)
+{
+#ifndef Q_OS_WIN
+    const QString path = stores_[app]->fileName();
+    StoreFile::RemoveStaleTemporaries(path);
+    if (const QString problem = StoreFile::ReadProblem(path); !problem.isEmpty())
+        unreadable_[app] = problem;
+#else
+    Q_UNUSED(app);
+#endif
+}
+
+#ifndef Q_OS_WIN
+namespace {
+// About the size of the file once the values are written, for finding out why a write failed.
+qint64 ExpectedSize(const QString& fileName, const std::map<QString, QString>& values)
+{
+    constexpr int BytesPerEscapedChar = 6; // "\\xNNNN"
+    qint64 size = QFileInfo(fileName).size();
+    for (const auto& [path, value] : values)
+        size += BytesPerEscapedChar * (path.size() + value.size() + 2);
+    return size;
 }
 } // namespace
+#endif
+
+// The reason a batch could not be written, or an empty text once it is.
+QString QSettingsStore::CommitOne(const QString& app, const std::map<QString, QString>& values)
+{
+    const QString fileName = For(app).fileName();
+    if (const auto it = unreadable_.find(app); it != unreadable_.end())
+        return QStringLiteral("the file could not be read at start-up (%1), so it is not written over")
+            .arg(it->second);
+#ifndef Q_OS_WIN
+    if (const QString problem = StoreFile::WriteProblem(fileName); !problem.isEmpty())
+        return problem;
+    StoreFile::MakePrivate(fileName);
+#endif
+    if (failed_.erase(app)) {
+        // QSettings keeps reporting an error once it has had one, so a retry starts from a fresh object that
+        // is given the whole pending batch again.
+        Open(app);
+        for (const auto& [path, value] : values)
+            stores_[app]->setValue(path, value);
+    }
+    QSettings& store = For(app);
+    store.sync(); // QSettings writes a temporary file and renames it over the old one
+    if (store.status() != QSettings::AccessError)
+        return {};
+    failed_.insert(app);
+#ifndef Q_OS_WIN
+    return StoreFile::WriteFailureReason(fileName, ExpectedSize(fileName, values));
+#else
+    return QStringLiteral("the registry could not be written");
+#endif
+}
 
 bool QSettingsStore::Commit(QString* error)
 {
     for (auto& [app, values] : pending_) {
-        if (failed_.erase(app)) {
-            // QSettings keeps reporting an error once it has had one, so a retry starts from a fresh object
-            // that is given the whole pending batch again.
-            Open(app);
-            for (const auto& [path, value] : values)
-                stores_[app]->setValue(path, value);
-        }
-        QSettings& store = For(app);
-        store.sync(); // QSettings writes a temporary file and renames it over the old one
-        if (store.status() == QSettings::AccessError) {
-            failed_.insert(app);
+        if (values.empty())
+            continue;
+        if (const QString reason = CommitOne(app, values); !reason.isEmpty()) {
             if (error)
                 *error = QStringLiteral("%1 could not save its settings to %2: %3.")
-                             .arg(app, QDir::toNativeSeparators(store.fileName()),
-                                  WriteFailureReason(store.fileName()));
+                             .arg(app, QDir::toNativeSeparators(For(app).fileName()), reason);
             return false;
         }
         values.clear();

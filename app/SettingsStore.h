@@ -27,6 +27,12 @@ public:
     // Writes every value given since the last commit. On failure returns false with a sentence for the user
     // that names the file and the reason; the values stay pending and the next commit tries again.
     virtual bool Commit(QString* error) = 0;
+
+    // Where the values of an application live, for messages.
+    virtual QString Location(const QString& app) = 0;
+    // A sentence for the user when the application's store exists but could not be read. Such a store is
+    // never written by this object: a save would replace what the user cannot see with an empty table.
+    virtual QString ReadProblem(const QString& app) = 0;
 };
 
 // The real store: QSettings, an INI file in the user's configuration folder on Linux and the registry key
@@ -43,16 +49,20 @@ public:
     void WriteSetting(const QString& app, const QString& section, const QString& key,
                       const QString& value) override;
     bool Commit(QString* error) override;
-
-    // Where the values of an application live, for messages and tests.
-    QString Location(const QString& app);
+    QString Location(const QString& app) override;
+    QString ReadProblem(const QString& app) override;
 
 private:
     QSettings& For(const QString& app);
     void Open(const QString& app);
+    // Once per application, before its first read: what a killed save left behind goes, and a store that
+    // exists but cannot be read is noted.
+    void Prepare(const QString& app);
+    QString CommitOne(const QString& app, const std::map<QString, QString>& values);
 
     std::map<QString, std::unique_ptr<QSettings>> stores_;
     // Values written since the last successful commit, per application, so a failed commit can be retried.
     std::map<QString, std::map<QString, QString>> pending_;
     std::set<QString> failed_;
+    std::map<QString, QString> unreadable_;
 };

@@ -7,6 +7,7 @@
 class QtMessageService : public MessageService {
 public:
     void ShowMessage(const QString& text, const QString& title) override;
+    int Ask(const QString& text, const QString& title, const QStringList& choices) override;
 };
 
 // The real file-open dialog.

@@ -182,8 +182,7 @@ void frmMain::Form_Unload()
         if (form && form != this)
             form->Unload();
     }
-    Module1::SaveButtonTable();
-    Module1::SavePassword();
+    Module1::SaveAtExit();
 }
 
 void frmMain::FD_Click()

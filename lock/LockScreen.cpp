@@ -1,19 +1,13 @@
 #include "LockScreen.h"
 
-#include "InstallationSettings.h"
 #include "MessageService.h"
 #include "Module1.h"
-#include "Services.h"
 #include "screenlock.h"
-
-#include <QDir>
 
 void LockScreen()
 {
-    if (!Module1::PasswordIsSetUp()) {
-        ShowMessage(QStringLiteral("The screen is not locked: no lock password is set up. Give one as "
-                                   "InitialPassword in the [Installation] section of ") +
-                    QDir::toNativeSeparators(Services::Installation().Path()) + QStringLiteral("."));
+    if (const QString problem = Module1::PasswordProblem(); !problem.isEmpty()) {
+        ShowMessage(problem);
         return;
     }
     DefaultForms::Get<screenlock>().Show();

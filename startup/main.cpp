@@ -1,8 +1,10 @@
 #include "CommandRunner.h"
 #include "Form.h"
 #include "InstallationSettings.h"
+#include "OneCopy.h"
 #include "Services.h"
 #include "SettingsStore.h"
+#include "SingleInstance.h"
 #include "Startup.h"
 #include "WidgetServices.h"
 
@@ -56,6 +58,10 @@ int main(int argc, char* argv[])
     QtMessageService messages;
     QtFileDialogService files;
     Services::Install({&settings, &runner, &messages, &files, &installation});
+
+    SingleInstance instance(SingleInstance::UserFolder(), SingleInstance::DisplayKey());
+    if (const int handedOver = Startup::ClaimTheOneCopy(instance); handedOver >= 0)
+        return handedOver;
 
     QObject::connect(&Forms::Instance(), &Forms::LastUnloaded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);

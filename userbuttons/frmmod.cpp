@@ -11,19 +11,30 @@ frmmod::frmmod() : ButtonDialog(QStringLiteral("Modify"), 3825, 4020) {}
 void frmmod::form_load()
 {
     ModifyIndex = Module1::EditIndex;
+    openedCommand_.clear();
+    openedCaption_.clear();
     if (!ButtonTable::InUse(ModifyIndex))
         return;
-    txtrun->setText(Module1::ButtonCommands[ModifyIndex]);
-    txtcaption->setText(Module1::ButtonCaptions[ModifyIndex]);
+    openedCommand_ = Module1::ButtonCommands[ModifyIndex];
+    openedCaption_ = Module1::ButtonCaptions[ModifyIndex];
+    txtrun->setText(openedCommand_);
+    txtcaption->setText(openedCaption_);
+}
+
+bool frmmod::StillEditsItsButton() const
+{
+    return ButtonTable::InUse(ModifyIndex) && Module1::ButtonCommands[ModifyIndex] == openedCommand_ &&
+           Module1::ButtonCaptions[ModifyIndex] == openedCaption_;
 }
 
 void frmmod::btnok_Click()
 {
-    // Buttons deleted while this dialog was open can leave its place past the end of the table; writing there
-    // would bring back an entry nobody sees. The dialog stays open so what was typed is not lost.
-    if (!ButtonTable::InUse(ModifyIndex)) {
-        ShowMessage(QStringLiteral("The button you are modifying no longer exists: it was deleted while this "
-                                   "window was open. Nothing was changed."));
+    // A delete while this dialog was open moves another entry to its place, or leaves the place past the end
+    // of the table; writing there would overwrite a button the user did not choose. The dialog stays open so
+    // what was typed is not lost.
+    if (!StillEditsItsButton()) {
+        ShowMessage(QStringLiteral("The button you are modifying was changed or moved while this window was "
+                                   "open. Nothing was changed."));
         return;
     }
     Module1::ButtonCommands[ModifyIndex] = txtrun->text();

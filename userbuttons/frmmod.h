@@ -14,4 +14,12 @@ public:
 
 protected:
     void form_load() override;
+
+private:
+    // Whether the entry at ModifyIndex is still the one the dialog was opened for.
+    bool StillEditsItsButton() const;
+
+    // The entry as the dialog found it: a delete while the dialog is open moves another entry to its place.
+    QString openedCommand_;
+    QString openedCaption_;
 };

@@ -23,6 +23,14 @@ private slots:
     void hashedPasswordIsKeptAsStored();
     void noInitialPasswordMeansNoneSetUp();
     void failedSaveIsReportedAndRetried();
+    void newPasswordsAreHashedWith600000Rounds();
+    void firstStartHashesOnlyWhenNeeded_data();
+    void firstStartHashesOnlyWhenNeeded();
+    void storedHashIsKeptByteForByte_data();
+    void storedHashIsKeptByteForByte();
+    void exitSaveFailureOffersRetry_data();
+    void exitSaveFailureOffersRetry();
+    void unreadableStoreIsToldAtLoad();
 
 private:
     std::unique_ptr<FakeServices> services_;
@@ -203,6 +211,128 @@ void TestModule1::failedSaveIsReportedAndRetried()
     QVERIFY(Module1::SaveButtonTable());
     QCOMPARE(services_->settings.Get(u"1"_s), u"Editor"_s);
     QCOMPARE(services_->messages.shown.size(), size_t(1));
+}
+
+// The real path a password takes into the store, with the iteration count the program ships with.
+void TestModule1::newPasswordsAreHashedWith600000Rounds()
+{
+    Module1::HashIterations = PasswordHash::DefaultIterations;
+    services_->settings.Put(u"pass"_s, u"hunter2"_s);
+    Module1::LoadSettings();
+    const QStringList fields = services_->settings.Get(u"pass"_s).value_or(QString()).split(u'$');
+    QCOMPARE(fields.size(), 4);
+    QCOMPARE(fields[1], u"600000"_s);
+    QVERIFY(Module1::PasswordMatches(u"hunter2"_s));
+}
+
+void TestModule1::firstStartHashesOnlyWhenNeeded_data()
+{
+    QTest::addColumn<QString>("firstTry");
+    QTest::newRow("the right password first") << u"secret"_s;
+    QTest::newRow("a wrong password first") << u"Secret"_s;
+}
+
+// With nothing stored, start-up does no hashing; the first check and the save at close still hold the
+// installation's password, and only its hash reaches the store.
+void TestModule1::firstStartHashesOnlyWhenNeeded()
+{
+    QFETCH(QString, firstTry);
+    Module1::LoadSettings();
+    QVERIFY(Module1::LockPassword.isEmpty());
+    QVERIFY(Module1::PasswordIsSetUp());
+    QVERIFY(Module1::PasswordProblem().isEmpty());
+
+    QCOMPARE(Module1::PasswordMatches(firstTry), firstTry == u"secret"_s);
+    QVERIFY(PasswordHash::IsHashed(Module1::LockPassword));
+    QVERIFY(Module1::PasswordMatches(u"secret"_s));
+    QVERIFY(!Module1::PasswordMatches(u"secret "_s));
+
+    QVERIFY(Module1::SaveAtExit());
+    const QString stored = services_->settings.Get(u"pass"_s).value_or(QString());
+    QVERIFY(PasswordHash::Matches(u"secret"_s, stored));
+    QVERIFY(!stored.contains(u"secret"_s));
+}
+
+void TestModule1::storedHashIsKeptByteForByte_data()
+{
+    const QString salt = u"00112233445566778899aabbccddeeff"_s;
+    const QByteArray key = PasswordHash::Derive("mine", QByteArray::fromHex(salt.toLatin1()), 1000);
+    const QString keyHex = QString::fromLatin1(key.toHex());
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("checkable");
+    QTest::newRow("upper-case hex") << u"pbkdf2-sha256$1000$%1$%2"_s.arg(salt.toUpper(), keyHex.toUpper())
+                                    << true;
+    QTest::newRow("count above the bound") << u"pbkdf2-sha256$20000001$%1$%2"_s.arg(salt, keyHex) << false;
+    QTest::newRow("malformed salt") << u"pbkdf2-sha256$1000$xyz$%1"_s.arg(keyHex) << false;
+    QTest::newRow("scheme alone") << u"pbkdf2-sha256$"_s << false;
+}
+
+// A stored hash is never taken for clear text: it stays in the store as it was, and one this build cannot
+// check opens nothing and says what to do.
+void TestModule1::storedHashIsKeptByteForByte()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, checkable);
+    services_->settings.Put(u"pass"_s, stored);
+    Module1::LoadSettings();
+    QCOMPARE(Module1::LockPassword, stored);
+    QVERIFY(services_->settings.writes.empty());
+    QCOMPARE(Module1::PasswordMatches(u"mine"_s), checkable);
+    QVERIFY(!Module1::PasswordMatches(stored));
+    const QString problem = Module1::PasswordProblem();
+    if (checkable) {
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    } else {
+        QVERIFY2(problem.contains(u"cannot be checked"_s), qPrintable(problem));
+        QVERIFY2(problem.contains(u"\"pass=\""_s), qPrintable(problem));
+        QVERIFY2(problem.contains(u"/fake/Orvane.ini"_s), qPrintable(problem));
+    }
+
+    QVERIFY(Module1::SaveAtExit());
+    QCOMPARE(services_->settings.Get(u"pass"_s), std::optional<QString>(stored));
+}
+
+void TestModule1::exitSaveFailureOffersRetry_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Retry once the disk has room") << 0 << true;
+    QTest::newRow("Quit without saving") << 1 << false;
+}
+
+void TestModule1::exitSaveFailureOffersRetry()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, saved);
+    Module1::LoadSettings();
+    Module1::ButtonCount = 1;
+    Module1::ButtonCaptions[0] = u"Editor"_s;
+    auto& settings = services_->settings;
+    settings.failCommits = true;
+    services_->messages.answers = {choice};
+    // The user makes room while the box is up.
+    services_->messages.whileShown = [&settings] { settings.failCommits = false; };
+
+    QCOMPARE(Module1::SaveAtExit(), saved);
+    QCOMPARE(services_->messages.asked.size(), size_t(1));
+    const auto& question = services_->messages.asked[0];
+    QCOMPARE(question.title, u"Orvane"_s);
+    QCOMPARE(question.choices, QStringList({u"&Retry"_s, u"&Quit without saving"_s}));
+    QVERIFY2(question.text.contains(u"/fake/Orvane.ini"_s), qPrintable(question.text));
+    QVERIFY2(question.text.contains(u"disk is full"_s), qPrintable(question.text));
+    QVERIFY2(question.text.contains(u"quit without saving"_s) && question.text.contains(u"lost"_s),
+             qPrintable(question.text));
+    QVERIFY(services_->messages.shown.empty());
+    QCOMPARE(settings.Get(u"1"_s), saved ? std::optional<QString>(u"Editor"_s) : std::nullopt);
+    QCOMPARE(settings.Get(u"pass"_s).has_value(), saved);
+}
+
+void TestModule1::unreadableStoreIsToldAtLoad()
+{
+    services_->settings.readProblem = u"Orvane could not read its settings from /fake/Orvane.ini."_s;
+    Module1::LoadSettings();
+    QCOMPARE(services_->messages.shown.size(), size_t(1));
+    QCOMPARE(services_->messages.shown[0].text, services_->settings.readProblem);
 }
 
 QTEST_GUILESS_MAIN(TestModule1)

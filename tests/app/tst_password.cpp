@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+Q_DECLARE_METATYPE(PasswordHash::StoredForm)
+
 using namespace Qt::StringLiterals;
 
 class TestPassword : public QObject {
@@ -14,8 +16,9 @@ private slots:
     void matches_data();
     void matches();
     void otherIterationCountsStillVerify();
-    void isHashed_data();
-    void isHashed();
+    void classify_data();
+    void classify();
+    void upperCaseHexVerifies();
 };
 
 // RFC 7914, section 11: PBKDF2-HMAC-SHA256 with P = "passwd", S = "salt", c = 1, dkLen = 64.
@@ -35,8 +38,7 @@ void TestPassword::storedFormHasItsFourFields()
     QVERIFY2(form.match(stored).hasMatch(), qPrintable(stored));
     QVERIFY(PasswordHash::IsHashed(stored));
     QVERIFY(!stored.contains(QStringLiteral("lanterns")));
-    QCOMPARE(PasswordHash::Make(QStringLiteral("x")).split(QLatin1Char('$')).at(1),
-             QString::number(PasswordHash::DefaultIterations));
+    QCOMPARE(PasswordHash::Make(QStringLiteral("x")).split(QLatin1Char('$')).at(1), u"600000"_s);
 }
 
 void TestPassword::freshSaltEachTime()
@@ -84,43 +86,73 @@ void TestPassword::otherIterationCountsStillVerify()
     QVERIFY(!PasswordHash::Matches(QStringLiteral("open sesame!"), stored));
 }
 
-void TestPassword::isHashed_data()
+void TestPassword::classify_data()
 {
+    using PasswordHash::StoredForm;
     const QString salt = QStringLiteral("00112233445566778899aabbccddeeff");
     const QString key = QString(64, QLatin1Char('a'));
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("expected");
-    QTest::newRow("Valid") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt, key) << true;
-    QTest::newRow("OtherScheme") << QStringLiteral("pbkdf2-sha1$600000$%1$%2").arg(salt, key) << false;
-    QTest::newRow("ThreeFields") << QStringLiteral("pbkdf2-sha256$600000$%1").arg(salt) << false;
-    QTest::newRow("FiveFields") << QStringLiteral("pbkdf2-sha256$600000$%1$%2$").arg(salt, key) << false;
-    QTest::newRow("UpperCaseHex") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt.toUpper(), key)
-                                  << false;
-    QTest::newRow("ShortSalt") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt.left(30), key)
-                               << false;
-    QTest::newRow("ShortKey") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt, key.left(63))
-                              << false;
-    QTest::newRow("ZeroRounds") << QStringLiteral("pbkdf2-sha256$0$%1$%2").arg(salt, key) << false;
-    QTest::newRow("RoundsNotANumber") << QStringLiteral("pbkdf2-sha256$many$%1$%2").arg(salt, key) << false;
-    QTest::newRow("NegativeRounds") << QStringLiteral("pbkdf2-sha256$-5$%1$%2").arg(salt, key) << false;
-    QTest::newRow("LeadingZero") << QStringLiteral("pbkdf2-sha256$0600$%1$%2").arg(salt, key) << false;
-    QTest::newRow("AtTheBound") << QStringLiteral("pbkdf2-sha256$10000000$%1$%2").arg(salt, key) << true;
-    QTest::newRow("AbsurdRounds") << QStringLiteral("pbkdf2-sha256$10000001$%1$%2").arg(salt, key) << false;
+    QTest::addColumn<StoredForm>("expected");
+    QTest::newRow("Valid") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt, key)
+                           << StoredForm::Checkable;
+    QTest::newRow("UpperCaseHex")
+        << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt.toUpper(), key.toUpper())
+        << StoredForm::Checkable;
+    QTest::newRow("AtTheBound") << QStringLiteral("pbkdf2-sha256$10000000$%1$%2").arg(salt, key)
+                                << StoredForm::Checkable;
+    // Hashes this build will not check are still hashes: never clear text.
+    QTest::newRow("AboveTheBound") << QStringLiteral("pbkdf2-sha256$10000001$%1$%2").arg(salt, key)
+                                   << StoredForm::Uncheckable;
     QTest::newRow("HugeRounds") << QStringLiteral("pbkdf2-sha256$99999999999999$%1$%2").arg(salt, key)
-                                << false;
-    QTest::newRow("ClearText") << QStringLiteral("hunter2") << false;
-    QTest::newRow("Empty") << QString() << false;
+                                << StoredForm::Uncheckable;
+    QTest::newRow("ThreeFields") << QStringLiteral("pbkdf2-sha256$600000$%1").arg(salt)
+                                 << StoredForm::Uncheckable;
+    QTest::newRow("FiveFields") << QStringLiteral("pbkdf2-sha256$600000$%1$%2$").arg(salt, key)
+                                << StoredForm::Uncheckable;
+    QTest::newRow("ShortSalt") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt.left(30), key)
+                               << StoredForm::Uncheckable;
+    QTest::newRow("ShortKey") << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt, key.left(63))
+                              << StoredForm::Uncheckable;
+    QTest::newRow("NotHex")
+        << QStringLiteral("pbkdf2-sha256$600000$%1$%2").arg(salt, QString(64, QLatin1Char('g')))
+        << StoredForm::Uncheckable;
+    QTest::newRow("ZeroRounds") << QStringLiteral("pbkdf2-sha256$0$%1$%2").arg(salt, key)
+                                << StoredForm::Uncheckable;
+    QTest::newRow("RoundsNotANumber")
+        << QStringLiteral("pbkdf2-sha256$many$%1$%2").arg(salt, key) << StoredForm::Uncheckable;
+    QTest::newRow("NegativeRounds") << QStringLiteral("pbkdf2-sha256$-5$%1$%2").arg(salt, key)
+                                    << StoredForm::Uncheckable;
+    QTest::newRow("LeadingZero") << QStringLiteral("pbkdf2-sha256$0600$%1$%2").arg(salt, key)
+                                 << StoredForm::Uncheckable;
+    QTest::newRow("OtherScheme") << QStringLiteral("pbkdf2-sha1$600000$%1$%2").arg(salt, key)
+                                 << StoredForm::ClearText;
+    QTest::newRow("SchemeWithoutSeparator") << QStringLiteral("pbkdf2-sha256") << StoredForm::ClearText;
+    QTest::newRow("ClearText") << QStringLiteral("hunter2") << StoredForm::ClearText;
+    QTest::newRow("Empty") << QString() << StoredForm::ClearText;
 }
 
-void TestPassword::isHashed()
+void TestPassword::classify()
 {
     QFETCH(QString, stored);
-    QFETCH(bool, expected);
-    QCOMPARE(PasswordHash::IsHashed(stored), expected);
+    QFETCH(PasswordHash::StoredForm, expected);
+    QCOMPARE(PasswordHash::Classify(stored), expected);
+    QCOMPARE(PasswordHash::IsHashed(stored), expected == PasswordHash::StoredForm::Checkable);
     // Whatever the stored text, checking a password against it returns at once and never matches a
-    // value that is not of the hashed form.
-    if (!expected)
+    // value this build does not check.
+    if (expected != PasswordHash::StoredForm::Checkable)
         QVERIFY(!PasswordHash::Matches(stored, stored));
+}
+
+// Another tool's upper-case spelling of the same salt and key verifies like this build's own.
+void TestPassword::upperCaseHexVerifies()
+{
+    const QString stored = PasswordHash::Make(QStringLiteral("lanterns"), 1000);
+    const QStringList fields = stored.split(QLatin1Char('$'));
+    const QString upper =
+        QStringList{fields[0], fields[1], fields[2].toUpper(), fields[3].toUpper()}.join(QLatin1Char('$'));
+    QVERIFY(upper != stored);
+    QVERIFY(PasswordHash::Matches(QStringLiteral("lanterns"), upper));
+    QVERIFY(!PasswordHash::Matches(QStringLiteral("Lanterns"), upper));
 }
 
 QTEST_GUILESS_MAIN(TestPassword)

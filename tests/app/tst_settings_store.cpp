@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 // The real store on a real INI file, each time read back by a fresh store as a later run of the program
@@ -25,8 +28,20 @@ private slots:
     void tableRoundTripsThroughTheFile();
     void garbageFileStartsWithWhatCanBeRead();
     void failedWriteIsReportedAndRetried();
+    void fileIsPrivateToItsUser_data();
+    void fileIsPrivateToItsUser();
+    void symlinkIsFollowedOnlyToARegularFile_data();
+    void symlinkIsFollowedOnlyToARegularFile();
+    void unreadableFileIsToldAndNeverWritten_data();
+    void unreadableFileIsToldAndNeverWritten();
+    void staleTemporariesAreRemoved();
 
 private:
+    bool CommitOne(QSettingsStore& store, const QString& value, QString* error = nullptr)
+    {
+        store.WriteSetting(AppInfo::Title, u"Settings"_s, u"ind"_s, value);
+        return store.Commit(error);
+    }
     QString IniPath() const { return dir_->filePath(u"Orvane/Orvane.ini"_s); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
@@ -125,9 +140,10 @@ void TestSettingsStore::garbageFileStartsWithWhatCanBeRead()
     QVERIFY(QDir().mkpath(dir_->filePath(u"Orvane"_s)));
     QFile file(IniPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\x00\xff\xfe garbage [[[ \n=\n[Settings]\nind=2\n1=First\n\x01\x02=\x03\n0=cmd\n"
-               "pass=\xff\xfe\n[Settings\nind=77\n",
-               90);
+    static const char garbage[] =
+        "\x00\xff\xfe garbage [[[ \n=\n[Settings]\nind=2\n1=First\n\x01\x02=\x03\n0=cmd\n"
+        "pass=\xff\xfe\n[Settings\nind=77\n";
+    file.write(garbage, sizeof garbage - 1);
     file.close();
 
     QSettingsStore store;
@@ -162,6 +178,154 @@ void TestSettingsStore::failedWriteIsReportedAndRetried()
     QVERIFY(store.Commit(&error));
     QSettingsStore fresh;
     QCOMPARE(fresh.ReadSetting(AppInfo::Title, u"Settings"_s, u"ind"_s), std::optional<QString>(u"4"_s));
+}
+
+namespace {
+mode_t ModeOf(const QString& path)
+{
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+} // namespace
+
+void TestSettingsStore::fileIsPrivateToItsUser_data()
+{
+    QTest::addColumn<int>("existingMode"); // 0: no file yet
+    QTest::newRow("made by the save") << 0;
+    QTest::newRow("found readable by all") << 0644;
+    QTest::newRow("found writable by all") << 0666;
+}
+
+// The file holds the password's hash: only its user may read it.
+void TestSettingsStore::fileIsPrivateToItsUser()
+{
+    QFETCH(int, existingMode);
+    if (existingMode != 0) {
+        QVERIFY(QDir().mkpath(dir_->filePath(u"Orvane"_s)));
+        QFile file(IniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Settings]\nind=0\n");
+        file.close();
+        QCOMPARE(chmod(QFile::encodeName(IniPath()).constData(), mode_t(existingMode)), 0);
+    }
+    QSettingsStore store;
+    QVERIFY(CommitOne(store, u"3"_s));
+    QCOMPARE(ModeOf(IniPath()), mode_t(0600));
+    QVERIFY(CommitOne(store, u"4"_s));
+    QCOMPARE(ModeOf(IniPath()), mode_t(0600));
+    QSettingsStore fresh;
+    QCOMPARE(fresh.ReadSetting(AppInfo::Title, u"Settings"_s, u"ind"_s), std::optional<QString>(u"4"_s));
+}
+
+void TestSettingsStore::symlinkIsFollowedOnlyToARegularFile_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the test's folder
+    QTest::addColumn<bool>("makeTarget");
+    QTest::addColumn<QString>("refusal"); // empty: written through the link
+    QTest::newRow("to a regular file") << u"elsewhere/kept.ini"_s << true << QString();
+    QTest::newRow("to a folder") << u"elsewhere"_s << true << u"folder"_s;
+    QTest::newRow("to nothing") << u"elsewhere/missing.ini"_s << false << u"does not exist"_s;
+}
+
+// A store kept elsewhere through a link stays a link; a link to anything but a regular file is never replaced
+// by one (as root, a link to /dev/null once was).
+void TestSettingsStore::symlinkIsFollowedOnlyToARegularFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, makeTarget);
+    QFETCH(QString, refusal);
+    const QString targetPath = dir_->filePath(target);
+    QVERIFY(QDir().mkpath(dir_->filePath(u"elsewhere"_s)));
+    if (makeTarget && target.endsWith(u".ini"_s)) {
+        QFile file(targetPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Settings]\nind=1\n");
+    }
+    QVERIFY(QDir().mkpath(dir_->filePath(u"Orvane"_s)));
+    QVERIFY(QFile::link(targetPath, IniPath()));
+
+    QSettingsStore store;
+    QString error;
+    const bool committed = CommitOne(store, u"2"_s, &error);
+    QVERIFY(QFileInfo(IniPath()).isSymLink());
+    if (refusal.isEmpty()) {
+        QVERIFY2(committed, qPrintable(error));
+        QSettings direct(targetPath, QSettings::IniFormat);
+        QCOMPARE(direct.value(u"Settings/ind"_s).toString(), u"2"_s);
+        return;
+    }
+    QVERIFY(!committed);
+    QVERIFY2(error.contains(refusal) && error.contains(QDir::toNativeSeparators(IniPath())),
+             qPrintable(error));
+    QCOMPARE(QFileInfo(targetPath).isDir(), makeTarget);
+    QVERIFY(makeTarget || !QFileInfo::exists(targetPath));
+}
+
+void TestSettingsStore::unreadableFileIsToldAndNeverWritten_data()
+{
+    QTest::addColumn<bool>("folder"); // else a file of mode 000, which root reads all the same
+    QTest::newRow("a folder where the file belongs") << true;
+    QTest::newRow("a file nobody may read") << false;
+}
+
+void TestSettingsStore::unreadableFileIsToldAndNeverWritten()
+{
+    QFETCH(bool, folder);
+    if (!folder && geteuid() == 0)
+        QSKIP("root reads a file of mode 000");
+    QVERIFY(QDir().mkpath(dir_->filePath(u"Orvane"_s)));
+    const QByteArray content = "[Settings]\nind=1\n0=kept\n1=Kept\n";
+    if (folder) {
+        QVERIFY(QDir().mkpath(IniPath()));
+    } else {
+        QFile file(IniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QCOMPARE(chmod(QFile::encodeName(IniPath()).constData(), 0), 0);
+    }
+
+    QSettingsStore store;
+    const QString problem = store.ReadProblem(AppInfo::Title);
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(IniPath())), qPrintable(problem));
+    QString error;
+    QVERIFY(!CommitOne(store, u"0"_s, &error));
+    QVERIFY2(error.contains(u"could not be read"_s), qPrintable(error));
+    QVERIFY(!CommitOne(store, u"0"_s, &error)); // and not on a later try either
+
+    if (folder) {
+        QVERIFY(QFileInfo(IniPath()).isDir());
+        return;
+    }
+    QCOMPARE(chmod(QFile::encodeName(IniPath()).constData(), 0600), 0);
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+}
+
+// A save killed before its rename leaves its temporary file; the next start clears such files away and
+// nothing else.
+void TestSettingsStore::staleTemporariesAreRemoved()
+{
+    const QString folder = dir_->filePath(u"Orvane"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList stale = {u"Orvane.ini.AbC123"_s, u"Orvane.ini.x9Y8z7"_s};
+    const QStringList kept = {u"Orvane.ini"_s, u"Orvane.ini.lock"_s, u"Orvane.ini.bak"_s,
+                              u"Orvane.ini.AbC1234"_s, u"Other.ini.AbC123"_s};
+    for (const QString& name : stale + kept) {
+        QFile file(QDir(folder).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Settings]\nind=1\n");
+    }
+    QSettingsStore store;
+    QCOMPARE(store.ReadSetting(AppInfo::Title, u"Settings"_s, u"ind"_s), std::optional<QString>(u"1"_s));
+    QStringList left = QDir(folder).entryList(QDir::Files);
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -10,6 +10,7 @@ wm_close=$2
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/x_session.sh"
+require Xvfb xdotool xprop xwininfo icewm "$wm_close"
 start_xvfb
 
 # A copy of the program beside an installation file whose program table maps every fixed command line to a
@@ -110,11 +111,8 @@ expect_store "the close box"
 if xdotool search --name '^Orvane$' >/dev/null 2>&1; then fail "a window of the program is left"; fi
 
 # Under a window manager: the frame is part of the outer size, "Hide Toolbar" minimizes, and the user brings
-# the bar back from the task bar (here: the activation request a task bar sends).
-if ! command -v icewm >/dev/null; then
-    echo "Third run skipped: icewm, the window manager this test uses, is not installed"
-    exit 0
-fi
+# the bar back from the task bar (here: the activation request a task bar sends) or by starting the program
+# again, which hands over to the running copy.
 echo "Third run: under a window manager"
 icewm >"$work/icewm.log" 2>&1 &
 icewm_pid=$!
@@ -128,6 +126,15 @@ wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar"
 xdotool windowactivate "$wid"
 wait_for 10 eval '! iconic' || fail "the minimized bar could not be brought back"
 wait_for 10 at_corner || fail "brought back, the bar is at $(geometry), expected 0,0 51x577"
+click 24 $((menu + 468))
+wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar a second time"
+second_status=0
+XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 20 "$work/bin/orvane" >"$work/second.log" 2>&1 ||
+    second_status=$?
+[ "$second_status" -eq 0 ] || fail "a second start ended with status $second_status: $(cat "$work/second.log")"
+wait_for 10 eval '! iconic' || fail "a second start did not bring the hidden bar back"
+[ "$(xdotool search --onlyvisible --name '^Orvane$' | wc -l)" -eq 1 ] || fail "a second start left two bars"
+wait_for 10 at_corner || fail "brought back by a second start, the bar is at $(geometry), expected 0,0 51x577"
 "$wm_close" "$wid"
 expect_ended "the close box under a window manager"
 kill "$icewm_pid" 2>/dev/null || true

@@ -20,6 +20,18 @@ fail() {
     exit 1
 }
 
+# A test whose tools are missing is reported as not run (CTest's SKIP_RETURN_CODE), never as passed.
+require() {
+    local tool missing=()
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || missing+=("$tool")
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "SKIP: missing ${missing[*]}" >&2
+        exit 77
+    fi
+}
+
 # Runs the command after the number of seconds until it succeeds; fails once they have passed.
 wait_for() {
     local end=$((SECONDS + $1))

@@ -9,6 +9,7 @@ installation=$2
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/../e2e/x_session.sh"
+require Xvfb xdotool xwininfo xprop
 start_xvfb
 
 mkdir -p "$work/bin" "$work/config"

@@ -43,6 +43,16 @@ bool FakeSettingsStore::Commit(QString* error)
     return true;
 }
 
+QString FakeSettingsStore::Location(const QString&)
+{
+    return QStringLiteral("/fake/Orvane.ini");
+}
+
+QString FakeSettingsStore::ReadProblem(const QString&)
+{
+    return readProblem;
+}
+
 void FakeSettingsStore::Put(const QString& key, const QString& value)
 {
     committed[FullKey(AppInfo::Title, AppInfo::SettingsSection, key)] = value;
@@ -69,6 +79,18 @@ void RecordingMessages::ShowMessage(const QString& text, const QString& title)
     shown.push_back({text, title});
     if (whileShown)
         whileShown();
+}
+
+int RecordingMessages::Ask(const QString& text, const QString& title, const QStringList& choices)
+{
+    asked.push_back({text, title, choices});
+    if (whileShown)
+        whileShown();
+    if (answers.empty())
+        return int(choices.size()) - 1;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
 }
 
 std::optional<QString> ScriptedFileDialog::OpenFile(QWidget*, const QString&, const QStringList& filters)

@@ -32,12 +32,15 @@ public:
     void WriteSetting(const QString& app, const QString& section, const QString& key,
                       const QString& value) override;
     bool Commit(QString* error) override;
+    QString Location(const QString& app) override;
+    QString ReadProblem(const QString& app) override;
 
     // Values as committed, keyed "app/section/key"; pending writes are not in it until a commit succeeds.
     std::map<QString, QString> committed;
     std::vector<Write> writes; // every write, committed or not, in order
     int commits = 0;
     bool failCommits = false;
+    QString readProblem; // what ReadProblem() answers
 
     // Shortcuts for the program's own application and section.
     void Put(const QString& key, const QString& value);
@@ -66,8 +69,17 @@ public:
         QString title;
     };
     void ShowMessage(const QString& text, const QString& title) override;
+    int Ask(const QString& text, const QString& title, const QStringList& choices) override;
 
     std::vector<Message> shown;
+    struct Question {
+        QString text;
+        QString title;
+        QStringList choices;
+    };
+    std::vector<Question> asked;
+    // The choices to make, oldest first; once they are used up the user takes the last choice offered.
+    std::deque<int> answers;
     // Runs while the "box" is up, as the user would act before closing it.
     std::function<void()> whileShown;
 };

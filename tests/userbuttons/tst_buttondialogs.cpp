@@ -3,6 +3,7 @@
 #include "Twips.h"
 #include "frmcust.h"
 #include "frmmod.h"
+#include "frmuser.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,7 +29,8 @@ private slots:
     void add_ok_at_99_and_100_buttons();
     void modify_ok_writes_back_data();
     void modify_ok_writes_back();
-    void modify_ok_after_its_button_was_deleted();
+    void modify_ok_after_a_delete_data();
+    void modify_ok_after_a_delete();
     void boxes_take_long_text();
 };
 
@@ -320,23 +322,55 @@ void TestButtonDialogs::modify_ok_writes_back()
     QVERIFY(!dialog.IsLoaded());
 }
 
-void TestButtonDialogs::modify_ok_after_its_button_was_deleted()
+void TestButtonDialogs::modify_ok_after_a_delete_data()
 {
-    UserButtonsFixture f(3);
-    Module1::EditIndex = 2;
+    QTest::addColumn<int>("edited");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("its own button: its place is past the end") << 3 << 3 << false;
+    QTest::newRow("an earlier button: another entry stands in its place") << 2 << 0 << false;
+    QTest::newRow("a later button: its entry stays where it was") << 1 << 3 << true;
+}
+
+// The modify dialog is open on one button while the user deletes a button in the user button window.
+void TestButtonDialogs::modify_ok_after_a_delete()
+{
+    QFETCH(int, edited);
+    QFETCH(int, deleted);
+    QFETCH(bool, written);
+    UserButtonsFixture f(4);
+    auto& user = DefaultForms::Get<frmuser>();
+    user.Show();
+    user.cmdmodif_Click();
+    user.usic_Click(qint16(edited));
     auto& dialog = DefaultForms::Get<frmmod>();
-    dialog.Show();
-    Retype(dialog.txtcaption, QStringLiteral("kept"));
-    Module1::ButtonCount = 2; // deleted in the user button window meanwhile
+    QVERIFY(dialog.IsVisible());
+    Retype(dialog.txtcaption, QStringLiteral("typed"));
+    user.cmddel_Click();
+    user.usic_Click(qint16(deleted));
+    const QStringList captionsBefore = f.TableCaptions();
+    const QStringList commandsBefore = f.TableCommands();
+    f.services.settings.writes.clear();
     QTest::mouseClick(dialog.btnok, Qt::LeftButton);
 
+    if (written) {
+        QVERIFY(f.services.messages.shown.empty());
+        QCOMPARE(Module1::ButtonCaptions[size_t(edited)], QStringLiteral("typed"));
+        QCOMPARE(f.StoredCaptions(), f.TableCaptions());
+        QVERIFY(!dialog.IsLoaded());
+        return;
+    }
     QCOMPARE(f.services.messages.shown.size(), size_t(1));
-    QVERIFY(f.services.messages.shown[0].text.contains(QStringLiteral("no longer exists")));
-    QCOMPARE(int(Module1::ButtonCount), 2);
-    QCOMPARE(Module1::ButtonCaptions[2], UserButtonsFixture::Caption(2));
+    QCOMPARE(f.services.messages.shown[0].text,
+             QStringLiteral("The button you are modifying was changed or moved while this window was open. "
+                            "Nothing was changed."));
+    QCOMPARE(f.TableCaptions(), captionsBefore);
+    QCOMPARE(f.TableCommands(), commandsBefore);
+    QCOMPARE(f.StoredCaptions(), captionsBefore);
     QVERIFY(f.services.settings.writes.empty());
+    // What was typed stays, for the user to copy or cancel.
     QVERIFY(dialog.IsVisible());
-    QCOMPARE(dialog.txtcaption->text(), QStringLiteral("kept"));
+    QCOMPARE(dialog.txtcaption->text(), QStringLiteral("typed"));
 }
 
 void TestButtonDialogs::boxes_take_long_text()

@@ -8,6 +8,7 @@ program=$1
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/../e2e/x_session.sh"
+require Xvfb xdotool
 start_xvfb
 
 mkdir -p "$work/bin" "$work/config/Orvane"
