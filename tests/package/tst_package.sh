@@ -158,7 +158,8 @@ orvane_pid=
 grep -qx 'ind=0' "$store" || fail "the store has no ind=0: $(cat "$store")"
 # The stored hash must be of the installed initial password: the installed program found its settings file.
 initial=$(sed -n 's/^InitialPassword=//p' /usr/share/orvane/orvane-installation.ini)
-python3 - "$(sed -n 's/^pass=//p' "$store")" "$initial" <<'EOF' || fail "the stored password is not the installation's"
+stored_pass=$(sed -n 's/^pass=//p' "$store")
+python3 - "$stored_pass" "$initial" <<'EOF' || fail "the stored password is not the installation's"
 import hashlib, hmac, sys
 scheme, rounds, salt, key = sys.argv[1].split("$")
 derived = hashlib.pbkdf2_hmac("sha256", sys.argv[2].encode(), bytes.fromhex(salt), int(rounds), len(key) // 2)
@@ -189,6 +190,7 @@ for path in /etc/orvane /usr/share/orvane /usr/lib/orvane /usr/share/doc/orvane;
 done
 installed=
 if [ ${#pulled_in[@]} -gt 0 ]; then
-    apt_get purge "${pulled_in[@]}" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "could not remove ${pulled_in[*]}"; }
+    apt_get purge "${pulled_in[@]}" >"$work/apt.log" 2>&1 ||
+        { cat "$work/apt.log" >&2; fail "could not remove ${pulled_in[*]}"; }
 fi
 echo "PASS"
