@@ -4,91 +4,147 @@
 #include "MessageService.h"
 #include "Services.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
-std::optional<ProgramCall> SplitCommandLine(const QString& commandLine)
+namespace {
+QString Quoted(const QString& text)
 {
-    if (!commandLine.contains(QLatin1Char('"'))) {
-        const QFileInfo whole(commandLine.trimmed());
-        if (commandLine.trimmed().contains(QLatin1Char(' ')) && whole.isFile() && whole.isExecutable())
-            return ProgramCall{whole.absoluteFilePath(), {}};
-    }
-    QStringList words = QProcess::splitCommand(commandLine);
-    if (words.isEmpty() || words.first().isEmpty())
-        return std::nullopt;
-    const QString program = words.takeFirst();
-    return ProgramCall{program, words};
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool IsPath(const QString& program)
+{
+    return program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\'));
+}
+
+// A script's interpreter that is not installed, from its "#!" line; empty when there is none to miss.
+QString MissingInterpreter(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray first = file.readLine(512);
+    if (!first.startsWith("#!"))
+        return {};
+    const QStringList words = QString::fromLocal8Bit(first.mid(2)).simplified().split(QLatin1Char(' '));
+    const QString interpreter = words.value(0);
+    if (interpreter.isEmpty())
+        return {};
+    const QFileInfo file_(interpreter);
+    if (!file_.isFile() || !file_.isExecutable())
+        return interpreter;
+    // "#!/usr/bin/env NAME": the interpreter is NAME on the search path.
+    const QString named = words.value(1);
+    if (file_.fileName() == QLatin1String("env") && !named.isEmpty() && !named.startsWith(QLatin1Char('-')) &&
+        QStandardPaths::findExecutable(named).isEmpty())
+        return named;
+    return {};
+}
+
+ProgramLookup CheckFile(const QString& program, const QFileInfo& file)
+{
+    if (!file.exists())
+        return {std::nullopt, QStringLiteral("%1 does not exist").arg(Quoted(program))};
+    if (file.isDir())
+        return {std::nullopt, QStringLiteral("%1 is a folder, not a program").arg(Quoted(program))};
+    if (!file.isFile() || !file.isExecutable())
+        return {std::nullopt, QStringLiteral("%1 is not marked as executable").arg(Quoted(program))};
+    const QString interpreter = MissingInterpreter(file.absoluteFilePath());
+    if (!interpreter.isEmpty())
+        return {std::nullopt,
+                QStringLiteral("its first line names the interpreter %1, which is not installed")
+                    .arg(Quoted(interpreter))};
+    return {file.absoluteFilePath(), {}};
+}
+
+QString CannotStart(const QString& line, const QString& why)
+{
+    return QStringLiteral("Cannot start %1: %2.").arg(Quoted(line), why);
+}
+} // namespace
+
+ProgramLookup LookUpProgram(const QString& program)
+{
+    if (program.isEmpty())
+        return {std::nullopt, QStringLiteral("the command line is empty")};
+    if (IsPath(program))
+        return CheckFile(program, QFileInfo(program));
+    const QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        return {
+            std::nullopt,
+            QStringLiteral("no program named %1 was found on the search path (PATH)").arg(Quoted(program))};
+    return CheckFile(program, QFileInfo(found));
 }
 
 std::optional<QString> FindProgram(const QString& program)
 {
-    if (program.isEmpty())
-        return std::nullopt;
-    if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\'))) {
-        const QFileInfo file(program);
-        if (file.isFile() && file.isExecutable())
-            return file.absoluteFilePath();
-        return std::nullopt;
-    }
-    const QString found = QStandardPaths::findExecutable(program);
-    if (found.isEmpty())
-        return std::nullopt;
-    return found;
+    return LookUpProgram(program).path;
 }
 
-ProcessCommandRunner::ProcessCommandRunner(const InstallationSettings& installation)
-    : installation_(installation)
+ProcessCommandRunner::ProcessCommandRunner(const InstallationSettings& installation,
+                                           const QString& workingFolder)
+    : installation_(installation), workingFolder_(workingFolder.isEmpty() ? QDir::homePath() : workingFolder)
 {}
 
-std::optional<ProgramCall> ProcessCommandRunner::Resolve(const QString& commandLine) const
+Resolution ProcessCommandRunner::Resolve(const QString& commandLine) const
 {
     const QStringList candidates = installation_.ProgramCandidates(commandLine);
-    const QStringList lines = candidates.isEmpty() ? QStringList{commandLine} : candidates;
-    for (const QString& line : lines) {
-        auto call = SplitCommandLine(line);
-        if (!call)
-            continue;
-        if (auto path = FindProgram(call->program)) {
-            call->program = *path;
-            return call;
+    if (!candidates.isEmpty()) {
+        QStringList lookedFor;
+        for (const QString& line : candidates) {
+            auto call = SplitCommandLine(line);
+            if (!call)
+                continue;
+            if (auto path = FindProgram(call->program)) {
+                call->program = *path;
+                return {call, line, {}};
+            }
+            if (!lookedFor.contains(call->program))
+                lookedFor << call->program;
         }
+        return {
+            std::nullopt, commandLine,
+            QStringLiteral("%1; looked for: %2.")
+                .arg(installation_.MissingProgramText(commandLine), lookedFor.join(QStringLiteral(", ")))};
     }
-    return std::nullopt;
+    auto call = SplitCommandLine(commandLine);
+    if (!call)
+        return {std::nullopt, commandLine,
+                QStringLiteral("The command line is empty: there is nothing to start.")};
+    const ProgramLookup lookup = LookUpProgram(call->program);
+    if (!lookup.path)
+        return {std::nullopt, commandLine, CannotStart(commandLine, lookup.problem)};
+    call->program = *lookup.path;
+    return {call, commandLine, {}};
 }
 
-std::optional<qint64> ProcessCommandRunner::RunCommand(const QString& commandLine, int windowStyle)
+StartOutcome ProcessCommandRunner::Start(const QString& commandLine, int windowStyle)
 {
-    const auto call = Resolve(commandLine);
-    if (!call)
-        return std::nullopt;
-    QProcess process;
-    process.setProgram(call->program);
-    process.setArguments(call->arguments);
-#ifdef Q_OS_WIN
-    process.setCreateProcessArgumentsModifier([windowStyle](QProcess::CreateProcessArguments* args) {
-        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-        args->startupInfo->wShowWindow =
-            windowStyle == WindowStyle::MaximizedFocus ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
-    });
-#else
-    Q_UNUSED(windowStyle);
-#endif
-    qint64 pid = 0;
-    if (!process.startDetached(&pid))
-        return std::nullopt;
-    return pid;
+    const Resolution resolved = Resolve(commandLine);
+    if (!resolved.call)
+        return {std::nullopt, resolved.failure};
+    const QString line = resolved.line;
+    const StartOutcome started =
+        StartWatched(*resolved.call, workingFolder_, windowStyle, [line](int exitCode, const QString& error) {
+            const QString ended =
+                QStringLiteral("%1 ended at once with exit code %2").arg(Quoted(line)).arg(exitCode);
+            ShowMessage(error.isEmpty() ? QString(ended + QLatin1Char('.'))
+                                        : QString(ended + QStringLiteral(": ") + error));
+        });
+    if (!started.pid)
+        return {std::nullopt, CannotStart(line, started.failure)};
+    return started;
 }
 
 bool RunCommandOrTell(const QString& commandLine, int windowStyle)
 {
-    if (Services::Runner().RunCommand(commandLine, windowStyle))
+    const StartOutcome outcome = Services::Runner().Start(commandLine, windowStyle);
+    if (outcome.pid)
         return true;
-    ShowMessage(QStringLiteral("Cannot start \"%1\": no program for it was found.").arg(commandLine));
+    ShowMessage(outcome.failure);
     return false;
 }

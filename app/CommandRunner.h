@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CommandLine.h"
+#include "WatchedStart.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,50 +10,58 @@
 
 class InstallationSettings;
 
-// Window styles a started program is asked to open with.
-namespace WindowStyle {
-inline constexpr int NormalFocus = 1;
-inline constexpr int MaximizedFocus = 3;
-} // namespace WindowStyle
-
 // Starts the program a command line names, without a shell and without waiting for it.
 class CommandRunner {
 public:
     virtual ~CommandRunner() = default;
+    // The started program's process id, or a message for the user that says why nothing was started.
+    virtual StartOutcome Start(const QString& commandLine, int windowStyle) = 0;
     // The started program's process id, or nothing when it could not be started.
-    virtual std::optional<qint64> RunCommand(const QString& commandLine, int windowStyle) = 0;
+    std::optional<qint64> RunCommand(const QString& commandLine, int windowStyle)
+    {
+        return Start(commandLine, windowStyle).pid;
+    }
 };
 
-struct ProgramCall {
-    QString program;
-    QStringList arguments;
+// A program looked for: its full path, or why it cannot be run, in words for the user.
+struct ProgramLookup {
+    std::optional<QString> path;
+    QString problem;
 };
 
-// Splits a command line the way the platform's launcher does: blanks separate words, double quotes group
-// them. An unquoted line that as a whole names an existing program file (a path with blanks, as a file picker
-// gives it) is that program with no arguments. Empty when the line names nothing.
-std::optional<ProgramCall> SplitCommandLine(const QString& commandLine);
-
-// The full path of the program a call names: a bare name is looked up on the search path, a path must be an
-// executable file. Empty when there is no such program.
+// Looks a program up: a bare name on the search path, a path as it is; it must be an executable file whose
+// first line, where it names an interpreter, names an installed one.
+ProgramLookup LookUpProgram(const QString& program);
+// The full path of the program, or nothing when LookUpProgram finds a problem.
 std::optional<QString> FindProgram(const QString& program);
+
+// The program a command line resolves to, after the program table, and the line that names it; or the message
+// that says why there is none.
+struct Resolution {
+    std::optional<ProgramCall> call;
+    QString line;
+    QString failure;
+};
 
 // The real launcher. On Linux the bar's fixed command lines, which name programs of another platform, are
 // mapped through the installation's program table to the first installed program of a list of candidates;
-// every other line is run as typed.
-// The window style cannot be passed to a program on Linux: X11 and Wayland leave the first window's state to
-// the program and the window manager. On Windows it becomes the started program's show state.
+// every other line is run as typed. Programs start in the given folder (the home folder by default). A
+// program that ends within about a second with a non-zero exit code is told to the user with that code and
+// the first line of its error output, since no caller waits for it. The window style cannot be passed to a
+// program on Linux: X11 and Wayland leave the first window's state to the program and the window manager. On
+// Windows it becomes the started program's show state.
 class ProcessCommandRunner : public CommandRunner {
 public:
-    explicit ProcessCommandRunner(const InstallationSettings& installation);
-    std::optional<qint64> RunCommand(const QString& commandLine, int windowStyle) override;
+    explicit ProcessCommandRunner(const InstallationSettings& installation,
+                                  const QString& workingFolder = QString());
+    StartOutcome Start(const QString& commandLine, int windowStyle) override;
 
-    // The call a command line resolves to, after the program table: empty when nothing can be started.
-    std::optional<ProgramCall> Resolve(const QString& commandLine) const;
+    Resolution Resolve(const QString& commandLine) const;
 
 private:
     const InstallationSettings& installation_;
+    QString workingFolder_;
 };
 
-// Runs a command line and, when it cannot be started, tells the user in a message box that names it.
+// Runs a command line and, when it cannot be started, tells the user why in a message box.
 bool RunCommandOrTell(const QString& commandLine, int windowStyle);

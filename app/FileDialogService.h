@@ -10,9 +10,13 @@ class QWidget;
 // The platform's modal file-open dialog.
 class FileDialogService {
 public:
+    // The filter that shows programs: executable files and desktop entries, which name filters cannot tell.
+    static inline const QString ProgramsFilter = QStringLiteral("Programs (*)");
+
     virtual ~FileDialogService() = default;
     // The picked file's full path, or nothing when the user cancels. Filters are Qt name filters,
-    // "Application(*.exe) (*.exe)".
-    virtual std::optional<QString> OpenFile(QWidget* parent, const QString& title,
-                                            const QStringList& filters) = 0;
+    // "Application(*.exe) (*.exe)", or ProgramsFilter; the first is selected. The dialog opens in
+    // `startFolder`.
+    virtual std::optional<QString> OpenFile(QWidget* parent, const QString& title, const QStringList& filters,
+                                            const QString& startFolder) = 0;
 };

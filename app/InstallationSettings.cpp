@@ -5,6 +5,19 @@
 #include <QFileInfo>
 #include <QSettings>
 
+namespace {
+// Candidates separated by "|"; no shell ever sees these lines, so "|" never needs to be part of one.
+QStringList SplitCandidates(const QString& text)
+{
+    QStringList candidates;
+    for (const QString& line : text.split(QLatin1Char('|'))) {
+        if (!line.trimmed().isEmpty())
+            candidates << line.trimmed();
+    }
+    return candidates;
+}
+} // namespace
+
 InstallationSettings::InstallationSettings(const QString& path) : path_(path)
 {
     if (!QFileInfo(path).isFile())
@@ -16,18 +29,13 @@ InstallationSettings::InstallationSettings(const QString& path) : path_(path)
                            ? value.toStringList().join(QStringLiteral(", "))
                            : value.toString();
     }
-    // Each row of the table: the fixed command line and its candidates separated by "|"; no shell ever sees
-    // these lines, so "|" never needs to be part of one.
+    // Each row of the table: the fixed command line, its candidates and what is said when none is installed.
     const int rows = file.beginReadArray(QStringLiteral("Programs"));
     for (int row = 0; row < rows; ++row) {
         file.setArrayIndex(row);
-        QStringList candidates;
-        for (const QString& line :
-             file.value(QStringLiteral("candidates")).toString().split(QLatin1Char('|'))) {
-            if (!line.trimmed().isEmpty())
-                candidates << line.trimmed();
-        }
-        programs_[file.value(QStringLiteral("command")).toString()] = candidates;
+        const QString command = file.value(QStringLiteral("command")).toString();
+        programs_[command] = SplitCandidates(file.value(QStringLiteral("candidates")).toString());
+        missingTexts_[command] = file.value(QStringLiteral("missing")).toString();
     }
     file.endArray();
 }
@@ -63,4 +71,17 @@ QStringList InstallationSettings::ProgramCandidates(const QString& commandLine) 
 {
     const auto it = programs_.find(commandLine);
     return it == programs_.end() ? QStringList() : it->second;
+}
+
+QString InstallationSettings::MissingProgramText(const QString& commandLine) const
+{
+    const auto it = missingTexts_.find(commandLine);
+    if (it == missingTexts_.end() || it->second.isEmpty())
+        return QStringLiteral("No program for \"%1\" was found").arg(commandLine);
+    return it->second;
+}
+
+QStringList InstallationSettings::TerminalCandidates() const
+{
+    return SplitCandidates(Value(QStringLiteral("Terminal/candidates")).value_or(QString()));
 }

@@ -27,9 +27,16 @@ public:
     // The command lines to try, in order, for one of the bar's fixed command lines; empty when the table does
     // not know the line.
     QStringList ProgramCandidates(const QString& commandLine) const;
+    // What the user is told when none of a fixed command line's candidates is installed ("No file manager was
+    // found"); the programs looked for are added to it.
+    QString MissingProgramText(const QString& commandLine) const;
+    // The command lines that run a program in a terminal, in order of preference, each to be followed by the
+    // program's own words.
+    QStringList TerminalCandidates() const;
 
 private:
     QString path_;
     std::map<QString, QString> values_;
     std::map<QString, QStringList> programs_;
+    std::map<QString, QString> missingTexts_;
 };

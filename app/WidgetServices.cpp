@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 
 #include <algorithm>
 
@@ -12,6 +14,8 @@ void QtMessageService::ShowMessage(const QString& text, const QString& title)
 {
     const QPointer<QWidget> active = QApplication::activeWindow();
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, active);
+    // The user can copy what a message names, such as the programs to install.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
     // Without a window manager nothing gives the keyboard back to the window the box came from.
     if (active && active->isVisible())
@@ -35,12 +39,50 @@ int QtMessageService::Ask(const QString& text, const QString& title, const QStri
     return std::max(0, int(buttons.indexOf(box.clickedButton())));
 }
 
+namespace {
+// Under the programs filter, shows folders, executable files and desktop entries only.
+class ProgramsOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void SetActive(bool active)
+    {
+        active_ = active;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!active_ || !files)
+            return true;
+        const QFileInfo file = files->fileInfo(files->index(row, 0, parent));
+        return file.isDir() || file.isExecutable() || file.suffix() == QLatin1String("desktop");
+    }
+
+private:
+    bool active_ = false;
+};
+} // namespace
+
 std::optional<QString> QtFileDialogService::OpenFile(QWidget* parent, const QString& title,
-                                                     const QStringList& filters)
+                                                     const QStringList& filters, const QString& startFolder)
 {
-    const QString picked =
-        QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
-    if (picked.isEmpty())
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (filters.contains(ProgramsFilter)) {
+        // A filter of our own needs Qt's own dialog: the platform's would not ask it.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* programs = new ProgramsOnly(&dialog);
+        dialog.setProxyModel(programs);
+        const auto follow = [programs](const QString& filter) {
+            programs->SetActive(filter == ProgramsFilter);
+        };
+        QObject::connect(&dialog, &QFileDialog::filterSelected, programs, follow);
+        follow(dialog.selectedNameFilter());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QDir::toNativeSeparators(picked);
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }

@@ -13,6 +13,6 @@ public:
 // The real file-open dialog.
 class QtFileDialogService : public FileDialogService {
 public:
-    std::optional<QString> OpenFile(QWidget* parent, const QString& title,
-                                    const QStringList& filters) override;
+    std::optional<QString> OpenFile(QWidget* parent, const QString& title, const QStringList& filters,
+                                    const QString& startFolder) override;
 };

@@ -71,7 +71,94 @@ void KeepOffTaskBar(QWidget* window)
                         32, 2, skip);
     xcb_flush(connection);
 }
+
+void ReserveLeftStrip(QWidget* window, int width, int top, int bottom)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return;
+    const xcb_atom_t partial = Atom(connection, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t strut = Atom(connection, "_NET_WM_STRUT");
+    if (partial == XCB_ATOM_NONE || strut == XCB_ATOM_NONE)
+        return;
+    // The hints count in the screen's device pixels.
+    const qreal ratio = window->devicePixelRatioF();
+    const auto device = [ratio](int pixels) { return quint32(qMax(0, qRound(pixels * ratio))); };
+    // left, right, top, bottom, then the start and end of each: left_start_y, left_end_y, and zeros.
+    const quint32 partialValues[12] = {
+        device(width), 0, 0, 0, device(top), device(bottom + 1) - 1, 0, 0, 0, 0, 0, 0};
+    const quint32 strutValues[4] = {device(width), 0, 0, 0};
+    const auto id = xcb_window_t(window->winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32, 12,
+                        partialValues);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, strut, XCB_ATOM_CARDINAL, 32, 4, strutValues);
+    xcb_flush(connection);
+}
+
+void ReleaseStrip(QWidget* window)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window->internalWinId())
+        return;
+    const auto id = xcb_window_t(window->internalWinId());
+    for (const char* name : {"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"}) {
+        const xcb_atom_t atom = Atom(connection, name);
+        if (atom != XCB_ATOM_NONE)
+            xcb_delete_property(connection, id, atom);
+    }
+    xcb_flush(connection);
+}
+
+std::optional<TreeFrame> FrameFromWindowTree(QWidget* window)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window->internalWinId())
+        return std::nullopt;
+    const auto id = xcb_window_t(window->internalWinId());
+    // Up the tree to the window just below the root: the window manager's frame.
+    xcb_window_t frame = id;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    for (;;) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr);
+        if (!tree)
+            return std::nullopt;
+        root = tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            break;
+        frame = parent;
+    }
+    if (frame == id)
+        return std::nullopt;
+    xcb_get_geometry_reply_t* outer =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr);
+    xcb_get_geometry_reply_t* inner =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, frame, 0, 0), nullptr);
+    xcb_translate_coordinates_reply_t* onScreen = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, frame, root, 0, 0), nullptr);
+    std::optional<TreeFrame> found;
+    if (outer && inner && at && onScreen) {
+        found = TreeFrame{QRect(onScreen->dst_x, onScreen->dst_y, outer->width, outer->height),
+                          QMargins(at->dst_x, at->dst_y, outer->width - at->dst_x - inner->width,
+                                   outer->height - at->dst_y - inner->height)};
+    }
+    std::free(outer);
+    std::free(inner);
+    std::free(at);
+    std::free(onScreen);
+    return found;
+}
 #else
 void OfferOnlyCloseAndMinimize(QWidget*) {}
 void KeepOffTaskBar(QWidget*) {}
+void ReserveLeftStrip(QWidget*, int, int, int) {}
+void ReleaseStrip(QWidget*) {}
+std::optional<TreeFrame> FrameFromWindowTree(QWidget*)
+{
+    return std::nullopt;
+}
 #endif

@@ -101,6 +101,13 @@ QWidget* frmMain::CreateWindow()
     layout->addWidget(client, 1);
     CreatePictures(client);
     CreateButtons(client);
+    // What the controls need as designed; the bar's placement never makes the client smaller than this.
+    QRect controls;
+    for (const PictureControl& design : Pictures)
+        controls |= Twips::Rect(design.left, design.top, design.width, design.height);
+    for (const ButtonControl& design : Buttons)
+        controls |= Twips::Rect(design.left, design.top, design.width, design.height);
+    client->setMinimumSize(controls.right() + 1, controls.bottom() + 1);
 
     OfferOnlyCloseAndMinimize(window);
     return window;
@@ -116,6 +123,8 @@ void frmMain::CreateMenu(QWidget* window)
         // would hide behind an overflow arrow.
         row->setStyleSheet(
             QStringLiteral("QMenuBar { padding: 0px; spacing: 0px; } QMenuBar::item { padding: 1px 4px; }"));
+        // The controls, not the menu, set the narrowest client the bar keeps.
+        row->setMinimumWidth(1);
         window->layout()->addWidget(row);
         return row->addAction(caption);
     };

@@ -1,6 +1,7 @@
 #include "PasswordBox.h"
 
 #include "MessageService.h"
+#include "RefusalDelay.h"
 
 #include <QLineEdit>
 
@@ -15,6 +16,7 @@ QLineEdit* NewPasswordBox(QWidget* parent)
 
 void TellPasswordRefused(QLineEdit* const& box)
 {
+    RefusalDelay::Instance().Refused();
     ShowMessage(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
     if (!box)
         return;

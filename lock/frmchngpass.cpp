@@ -4,7 +4,9 @@
 #include "MessageService.h"
 #include "Module1.h"
 #include "PasswordBox.h"
+#include "RefusalDelay.h"
 #include "Twips.h"
+#include "WaitNotice.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +51,7 @@ QWidget* frmchngpass::CreateWindow()
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), form);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(Twips::Rect(2100, 2040, 1140, 390));
+    lblWait = Lock::NewWaitNotice(form, Twips::Rect(120, 1440, 3510, 255), cmdOK);
     form->SetDefaultButton(cmdOK);
     form->SetCancelButton(cmdCancel);
 
@@ -72,16 +75,20 @@ void frmchngpass::ForgetControls()
     newpas = nullptr;
     lblconf = nullptr;
     conpas = nullptr;
+    lblWait = nullptr;
     cmdOK = nullptr;
     cmdCancel = nullptr;
 }
 
 void frmchngpass::cmdOK_Click()
 {
+    if (Lock::RefusalDelay::Instance().Waiting())
+        return;
     if (!Module1::PasswordMatches(txtPassword->text())) {
         Lock::TellPasswordRefused(txtPassword);
         return;
     }
+    Lock::RefusalDelay::Instance().Accepted();
     if (newpas->text() != conpas->text()) {
         ShowMessage(QStringLiteral("New Password Not Confirmed"));
         return;

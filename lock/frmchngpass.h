@@ -19,6 +19,7 @@ public:
     QLineEdit* newpas = nullptr;
     QLabel* lblconf = nullptr;
     QLineEdit* conpas = nullptr;
+    QLabel* lblWait = nullptr; // how long to wait after a refused password
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

@@ -3,7 +3,9 @@
 #include "DialogWindow.h"
 #include "Module1.h"
 #include "PasswordBox.h"
+#include "RefusalDelay.h"
 #include "Twips.h"
+#include "WaitNotice.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -29,6 +31,7 @@ QWidget* frmcode::CreateWindow()
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), form);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(Twips::Rect(2100, 1020, 1140, 390));
+    lblWait = Lock::NewWaitNotice(form, Twips::Rect(105, 180, 3540, 255), cmdOK);
     form->SetDefaultButton(cmdOK);
     form->SetCancelButton(cmdCancel);
 
@@ -45,13 +48,17 @@ void frmcode::ForgetControls()
 {
     lblLabels = nullptr;
     txtPassword = nullptr;
+    lblWait = nullptr;
     cmdOK = nullptr;
     cmdCancel = nullptr;
 }
 
 void frmcode::cmdOK_Click()
 {
+    if (Lock::RefusalDelay::Instance().Waiting())
+        return;
     if (Module1::PasswordMatches(txtPassword->text())) {
+        Lock::RefusalDelay::Instance().Accepted();
         Module1::Unlocked = true;
         EmptyAndHide();
         return;

@@ -16,6 +16,7 @@ public:
 
     QLabel* lblLabels = nullptr;
     QLineEdit* txtPassword = nullptr;
+    QLabel* lblWait = nullptr; // how long to wait after a refused password
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

@@ -1,6 +1,7 @@
 #include "screenlock.h"
 
 #include "GraphicalButton.h"
+#include "LockGuard.h"
 #include "Module1.h"
 #include "Twips.h"
 #include "X11WindowHints.h"
@@ -23,18 +24,22 @@ Lock::GraphicalButton* NewButton(const QString& picture, const QString& caption,
 }
 } // namespace
 
+screenlock::screenlock() = default;
+screenlock::~screenlock() = default;
+
 QWidget* screenlock::CreateWindow()
 {
-    // No title bar and no task bar entry.
-    auto* form = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    // No title bar and no task bar entry, and out of the window manager's hands: it cannot be moved,
+    // minimized, closed or left behind on another desktop, and no panel lies over it.
+    auto* form = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                                          Qt::WindowStaysOnTopHint);
     form->setWindowIcon(QIcon(QStringLiteral(":/pictures/lock.ico")));
-    // Covers the whole screen even where no window manager maximizes it.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        form->setGeometry(screen->geometry());
-    form->setWindowState(Qt::WindowMaximized);
     KeepOffTaskBar(form);
+    primaryArea_ = new QWidget(form);
+    FitToScreens();
+    FollowScreens(form);
 
-    Picture1 = new QLabel(form);
+    Picture1 = new QLabel(primaryArea_);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(Twips::Rect(-120, -120, 11895, 9015));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -67,8 +72,40 @@ QWidget* screenlock::CreateWindow()
     return form;
 }
 
+// Every screen is covered; the picture lies at the primary screen's top-left corner, where the dialogs open.
+void screenlock::FitToScreens()
+{
+    QWidget* form = primaryArea_->parentWidget();
+    QRect all;
+    for (const QScreen* screen : QGuiApplication::screens())
+        all |= screen->geometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (all.isEmpty() || !primary)
+        return;
+    form->setGeometry(all);
+    form->setWindowState(Qt::WindowMaximized);
+    primaryArea_->setGeometry(
+        QRect(primary->geometry().topLeft() - all.topLeft(), primary->geometry().size()));
+}
+
+void screenlock::FollowScreens(QWidget* form)
+{
+    const auto follow = [this, form](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, form, [this] { FitToScreens(); });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        follow(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, form, [this, follow](QScreen* screen) {
+        follow(screen);
+        FitToScreens();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, form, [this] { FitToScreens(); });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, form, [this] { FitToScreens(); });
+}
+
 void screenlock::ForgetControls()
 {
+    primaryArea_ = nullptr;
     Picture1 = nullptr;
     nopas = nullptr;
     pas = nullptr;
@@ -77,7 +114,16 @@ void screenlock::ForgetControls()
 
 void screenlock::form_load()
 {
+    guard_ = std::make_unique<Lock::LockGuard>(Window(), [this](const Form* form) {
+        return form == this || form == DefaultForms::Find<frmcode>() ||
+               form == DefaultForms::Find<frmchngpass>();
+    });
     nopas_Click();
+}
+
+void screenlock::Form_Unload()
+{
+    guard_.reset();
 }
 
 void screenlock::nopas_Click()

@@ -2,15 +2,22 @@
 
 #include "Form.h"
 
+#include <memory>
+
 class QLabel;
 namespace Lock {
 class GraphicalButton;
-}
+class LockGuard;
+} // namespace Lock
 
-// The lock window: a picture over the whole screen until the password has been given and "Unlock" pressed.
+// The lock window: a picture over every screen until the password has been given and "Unlock" pressed. While
+// it is up, the keyboard and the mouse serve only the lock and its dialogs.
 class screenlock : public Form {
     Q_OBJECT
 public:
+    screenlock();
+    ~screenlock() override;
+
     void nopas_Click();
     void pas_Click();
     void chnpas_Click();
@@ -24,5 +31,13 @@ protected:
     QWidget* CreateWindow() override;
     void ForgetControls() override;
     void form_load() override;
+    void Form_Unload() override;
     void CloseBox() override;
+
+private:
+    void FitToScreens();
+    void FollowScreens(QWidget* form);
+
+    QWidget* primaryArea_ = nullptr;
+    std::unique_ptr<Lock::LockGuard> guard_;
 };

@@ -25,13 +25,19 @@ bool HasDisplay()
 }
 
 // The bar places itself at the screen's top-left corner, which Wayland does not let a window do; run through
-// XWayland where it is there.
+// XWayland where it is there, else say once where the bar will be.
 void PreferX11UnderWayland()
 {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    else
+        std::fputs(
+            "orvane: no XWayland (DISPLAY is not set): under Wayland the bar cannot place itself at the "
+            "top-left corner; the compositor chooses where it appears\n",
+            stderr);
 #endif
 }
 } // namespace

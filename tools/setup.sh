@@ -35,8 +35,9 @@ package_packages=(
     dpkg-dev
     file
 )
-# The tests: a real X server driven by real input, a window manager, screenshots, the pictures' checker, the
-# Windows cross-compiler with Wine to run what it builds, and the package tools for the package test.
+# The tests: a real X server driven by real input, two window managers, monitors, screenshots, the pictures'
+# checker, a Wayland compositor with XWayland, the selection read from the command line, the Windows
+# cross-compiler with Wine to run what it builds, and the package tools for the package test.
 test_packages=(
     python3
     xvfb
@@ -44,7 +45,12 @@ test_packages=(
     xdotool
     x11-utils
     icewm
+    openbox
+    x11-xserver-utils
     imagemagick
+    weston
+    xwayland
+    xclip
     g++-mingw-w64-x86-64
     wine
     wine64

@@ -1,11 +1,16 @@
 #include "ButtonDialog.h"
 
 #include "ButtonTable.h"
+#include "CommandForFile.h"
 #include "FileDialogService.h"
+#include "InstallationSettings.h"
+#include "MessageService.h"
 #include "Services.h"
 #include "Twips.h"
 #include "WindowKinds.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,19 +78,49 @@ void ButtonDialog::ForgetControls()
 
 QStringList ButtonDialog::BrowseFilters()
 {
-    QStringList filters{QStringLiteral("Application(*.exe) (*.exe)")};
-#ifndef Q_OS_WIN
-    filters << QStringLiteral("All files (*)");
+#ifdef Q_OS_WIN
+    return {QStringLiteral("Application(*.exe) (*.exe)")};
+#else
+    return {FileDialogService::ProgramsFilter, QStringLiteral("Application(*.exe) (*.exe)"),
+            QStringLiteral("All files (*)")};
 #endif
-    return filters;
+}
+
+QString ButtonDialog::BrowseFolder()
+{
+    if (!lastBrowseFolder_.isEmpty() && QFileInfo(lastBrowseFolder_).isDir())
+        return lastBrowseFolder_;
+#ifndef Q_OS_WIN
+    // Where the system keeps its installed applications' desktop entries.
+    const QString applications = QStringLiteral("/usr/share/applications");
+    if (QFileInfo(applications).isDir())
+        return applications;
+#endif
+    return QDir::homePath();
 }
 
 void ButtonDialog::btnbrowse_Click()
 {
-    const auto picked = Services::Files().OpenFile(Window(), QStringLiteral("Browse"), BrowseFilters());
+    const auto picked =
+        Services::Files().OpenFile(Window(), QStringLiteral("Browse"), BrowseFilters(), BrowseFolder());
+    if (!picked)
+        return;
+    lastBrowseFolder_ = QFileInfo(*picked).absolutePath();
     // The dialog may have been closed while the picker was up.
-    if (picked && txtrun)
-        txtrun->setText(*picked);
+    if (txtrun)
+        FillFromFile(*picked);
+}
+
+void ButtonDialog::FillFromFile(const QString& path)
+{
+    const ButtonFill fill = CommandForFile(path, Services::Installation().TerminalCandidates());
+    if (!fill.problem.isEmpty()) {
+        ShowMessage(fill.problem);
+        return;
+    }
+    txtrun->setText(fill.command);
+    if (txtcaption->text().isEmpty())
+        txtcaption->setText(fill.caption);
 }
 
 void ButtonDialog::btncancel_Click()

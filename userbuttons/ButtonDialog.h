@@ -26,8 +26,15 @@ public:
     void btncancel_Click();
     virtual void btnok_Click() = 0;
 
-    // The filters "&Browse" offers: programs, and on platforms where programs carry no ".exe", every file.
+    // The filters "&Browse" offers: on platforms where programs carry no ".exe", programs (executable files
+    // and desktop entries) first, then ".exe" files and every file.
     static QStringList BrowseFilters();
+    // Where "&Browse" opens: where the last pick was, at first the folder of installed applications.
+    static QString BrowseFolder();
+
+    // Fills the boxes from a picked or dropped file as CommandForFile says: the command box always, the
+    // caption box only while it is empty; a file that names nothing to start is told and changes nothing.
+    void FillFromFile(const QString& path);
 
 protected:
     // The client area's top-left corner on the screen, in twips.
@@ -40,6 +47,7 @@ protected:
     QString CaptionToStore() const;
 
 private:
+    static inline QString lastBrowseFolder_;
     QString title_;
     int leftTwips_;
     int topTwips_;

@@ -2,6 +2,7 @@
 
 #include "ButtonTable.h"
 #include "CommandRunner.h"
+#include "FileDropTarget.h"
 #include "Twips.h"
 #include "WindowKinds.h"
 #include "frmcust.h"
@@ -60,6 +61,7 @@ QWidget* frmuser::CreateWindow()
         usic[size_t(i)] = button;
     }
     CreateCommandFrame(window);
+    new FileDropTarget(window, [this](const QString& path) { Form_FileDropped(path); });
 
     for (int i = 0; i + 1 < Module1::MaxButtons; ++i)
         QWidget::setTabOrder(usic[size_t(i)], usic[size_t(i) + 1]);
@@ -210,4 +212,11 @@ void frmuser::addbutton_Click()
     DefaultForms::Get<frmcust>().Show();
     if (IsLoaded())
         RefreshButtons();
+}
+
+void frmuser::Form_FileDropped(const QString& path)
+{
+    frmcust& add = DefaultForms::Get<frmcust>();
+    add.Show();
+    add.FillFromFile(path);
 }

@@ -40,6 +40,8 @@ public:
     void cmdmodif_Click();
     void cmdrel_Click();
     void addbutton_Click();
+    // A file dropped onto the window: the add dialog opens, filled from it, for the user to confirm.
+    void Form_FileDropped(const QString& path);
 
     // The button's place on the grid, in twips: columns of 15 from the top-left corner.
     static QRect GridRectTwips(int index);

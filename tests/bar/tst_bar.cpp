@@ -13,6 +13,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The bar's outer rectangle: 765 x 8650 twips at the corner, wider where the frame leaves the client less
+// than the 735 twips its push buttons need.
+QRect ExpectedOuter(const QWidget* window)
+{
+    const int frameWidth = window->frameGeometry().width() - window->width();
+    const int width = std::max(Twips::ToPixels(765), Twips::ToPixels(735) + frameWidth);
+    return {0, 0, width, Twips::ToPixels(8650)};
+}
 // A window of another part of the program, recording when it is unloaded and how many settings had been
 // written by then. It may close a dialog of its own as it goes.
 class OtherWindow : public Form {
@@ -194,9 +202,10 @@ void TestBar::placedAtTopLeftWhateverHappens()
     QWidget* window = ShownBar().Window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->move(movedTo);
-    // The outer rectangle, frame included, is 765 x 8650 twips at the corner.
-    QTRY_COMPARE(window->frameGeometry(), Twips::Rect(0, 0, 765, 8650));
-    QCOMPARE(window->frameGeometry().size(), QSize(51, 577));
+    // The outer rectangle, frame included, is 765 x 8650 twips at the corner; a frame that would leave the
+    // client narrower than its 735-twip push buttons widens it instead.
+    QTRY_COMPARE(window->frameGeometry(), ExpectedOuter(window));
+    QVERIFY(window->width() >= Twips::ToPixels(735));
 }
 
 void TestBar::programButtonStartsItsCommandOnEveryClick_data()
@@ -255,7 +264,7 @@ void TestBar::hideToolbarMinimizes()
 
     bar.Window()->showNormal();
     QTRY_VERIFY(!bar.Window()->isMinimized());
-    QTRY_COMPARE(bar.Window()->frameGeometry(), Twips::Rect(0, 0, 765, 8650));
+    QTRY_COMPARE(bar.Window()->frameGeometry(), ExpectedOuter(bar.Window()));
 }
 
 void TestBar::closingUnloadsOthersNewestFirstThenSaves_data()

@@ -118,14 +118,21 @@ icewm >"$work/icewm.log" 2>&1 &
 icewm_pid=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
 start_bar
-wait_for 10 at_corner || fail "framed, the bar is at $(geometry), expected 0,0 51x577"
+# The client keeps the 49 pixels its push buttons need: a frame thicker than 2 pixels widens the outer size.
+framed_size() {
+    local frame
+    frame=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    awk -v frame="$frame" 'BEGIN {split(frame, f, ","); w = 49 + f[1] + f[2]; print (w > 51 ? w : 51) "x577"}'
+}
+framed_at_corner() { [ "$(geometry)" = "0,0 $(framed_size)" ]; }
+wait_for 10 framed_at_corner || fail "framed, the bar is at $(geometry), expected 0,0 $(framed_size)"
 [ -n "$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')" ] || fail "icewm gave the bar no frame"
 iconic() { xprop -id "$wid" WM_STATE | grep -q 'window state: Iconic'; }
 click 24 $((menu + 468))
 wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar"
 xdotool windowactivate "$wid"
 wait_for 10 eval '! iconic' || fail "the minimized bar could not be brought back"
-wait_for 10 at_corner || fail "brought back, the bar is at $(geometry), expected 0,0 51x577"
+wait_for 10 framed_at_corner || fail "brought back, the bar is at $(geometry), expected 0,0 $(framed_size)"
 click 24 $((menu + 468))
 wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar a second time"
 second_status=0
@@ -134,7 +141,8 @@ XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 20 "$work/bin/orvane" >"$wor
 [ "$second_status" -eq 0 ] || fail "a second start ended with status $second_status: $(cat "$work/second.log")"
 wait_for 10 eval '! iconic' || fail "a second start did not bring the hidden bar back"
 [ "$(xdotool search --onlyvisible --name '^Orvane$' | wc -l)" -eq 1 ] || fail "a second start left two bars"
-wait_for 10 at_corner || fail "brought back by a second start, the bar is at $(geometry), expected 0,0 51x577"
+wait_for 10 framed_at_corner ||
+    fail "brought back by a second start, the bar is at $(geometry), expected 0,0 $(framed_size)"
 "$wm_close" "$wid"
 expect_ended "the close box under a window manager"
 kill "$icewm_pid" 2>/dev/null || true

@@ -1,12 +1,14 @@
 # Sourced by the end-to-end scripts: a work folder, an X server of their own, and what they need to wait, fail
-# and clean up. The scripts keep the process ids they start in xvfb_pid, orvane_pid and icewm_pid.
+# and clean up. The scripts keep the process ids they start in xvfb_pid, orvane_pid and icewm_pid (or wm_pid for
+# another window manager).
 work=$(mktemp -d)
 xvfb_pid=
 orvane_pid=
 icewm_pid=
+wm_pid=
 cleanup() {
     local pid
-    for pid in "$icewm_pid" "$orvane_pid" "$xvfb_pid"; do
+    for pid in "$icewm_pid" "$wm_pid" "$orvane_pid" "$xvfb_pid"; do
         if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
     done
     rm -rf "$work"
@@ -43,9 +45,9 @@ wait_for() {
 }
 
 # Xvfb picks a free display number itself and writes it once it is ready. It must not reset when the program,
-# its last client for a moment, goes.
+# its last client for a moment, goes. The screen is 1280x1024 unless another size is given (WIDTHxHEIGHT).
 start_xvfb() {
-    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -noreset -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$work/display")"

@@ -2,13 +2,17 @@
 
 #include "Fakes.h"
 #include "Form.h"
+#include "LockScreen.h"
 #include "Module1.h"
+#include "RefusalDelay.h"
+#include "ScriptedInputGrab.h"
 
 #include <QLineEdit>
 #include <QTest>
 
-// One test's world: recording services, fresh default windows and shared state, and a lock password hashed
-// cheaply so the tests stay quick.
+// One test's world: recording services, fresh default windows and shared state, a lock password hashed
+// cheaply so the tests stay quick, a grab that no other program holds and no wait after a refused password
+// (the tests of that wait give it a length).
 struct LockFixture {
     static inline const QString Password = QStringLiteral("lanterns");
 
@@ -17,14 +21,20 @@ struct LockFixture {
         Module1::Reset();
         Module1::HashIterations = 1000;
         Module1::SetPassword(Password);
+        Lock::RefusalDelay::StepMs = 0;
+        Lock::RefusalDelay::Instance().Reset();
+        Lock::GrabPatienceMs = 200;
     }
     ~LockFixture()
     {
         Module1::HashIterations = savedIterations;
         Module1::Reset();
+        Lock::RefusalDelay::Instance().Reset();
     }
 
     const int savedIterations = Module1::HashIterations;
+    ScriptedInputGrab grab;
+    Lock::ScopedInputGrab grabScope{grab};
     FakeServices services;
     DefaultForms forms;
 };

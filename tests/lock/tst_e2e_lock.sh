@@ -66,6 +66,11 @@ refused() {
     xdotool key Return
     wait_for 10 gone '^Login$' || fail "the Login message did not close on Enter"
 }
+# After a refusal OK answers only once the wait is over: Enter is pressed until the dialog takes it.
+enter_until_gone() {
+    local dialog=$1
+    wait_for 10 eval 'xdotool key Return; sleep 0.3; gone "$dialog"'
+}
 quit() {
     xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1
     wait_for 20 eval '! kill -0 "$orvane_pid" 2>/dev/null' || fail "the exit picture did not end the program"
@@ -86,8 +91,7 @@ xdotool key Return
 refused "a wrong password"
 # The refused text is selected, so the next typing replaces it.
 type_into Password "$shipped"
-xdotool key Return
-wait_for 10 gone '^Password$' || fail "the shipped initial password was not accepted"
+enter_until_gone '^Password$' || fail "the shipped initial password was not accepted"
 locked || fail "accepting the password closed the lock window before Unlock"
 press Unlock
 wait_for 10 unlocked || fail "the second Unlock left the lock window up"
@@ -127,8 +131,7 @@ type_into Password "$shipped"
 xdotool key Return
 refused "the old password"
 type_into Password "$chosen"
-xdotool key Return
-wait_for 10 gone '^Password$' || fail "the new password was not accepted after a restart"
+enter_until_gone '^Password$' || fail "the new password was not accepted after a restart"
 press Unlock
 wait_for 10 unlocked || fail "Unlock left the lock window up"
 quit

@@ -1,10 +1,12 @@
 #include "LockFixture.h"
 #include "PasswordHash.h"
+#include "RefusalDelay.h"
 #include "Twips.h"
 #include "frmchngpass.h"
 #include "frmcode.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -49,6 +51,9 @@ private slots:
     void changedPasswordIsWrittenAndInForce();
     void changeReachesAnOpenPasswordDialog();
     void typedPasswordsGoNowhereInClear();
+    void refusalDelayGrowsToItsCap();
+    void waitAfterRefusal_data() { DialogColumn(); }
+    void waitAfterRefusal();
 
 private:
     static void DialogColumn();
@@ -551,6 +556,10 @@ void TestPasswordDialogs::typedPasswordsGoNowhereInClear()
     frmcode& code = DefaultForms::Get<frmcode>();
     QTest::keyClicks(code.txtPassword, refused);
     QTest::mouseClick(code.cmdOK, Qt::LeftButton);
+    // The refused text is selected now; neither copying nor cutting it puts it where other programs read.
+    QVERIFY(code.txtPassword->hasSelectedText());
+    QTest::keyClick(code.txtPassword, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(code.txtPassword, Qt::Key_X, Qt::ControlModifier);
 
     Open(QStringLiteral("frmchngpass"));
     frmchngpass& change = DefaultForms::Get<frmchngpass>();
@@ -565,6 +574,9 @@ void TestPasswordDialogs::typedPasswordsGoNowhereInClear()
 
     qInstallMessageHandler(previous);
     QCOMPARE(fixture->services.messages.shown.size(), size_t(3));
+    QStringList shared = {QGuiApplication::clipboard()->text(QClipboard::Clipboard)};
+    if (QGuiApplication::clipboard()->supportsSelection())
+        shared.append(QGuiApplication::clipboard()->text(QClipboard::Selection));
     QVERIFY(PasswordHash::Matches(chosen, Module1::LockPassword));
     for (const QString& secret : {refused, chosen, LockFixture::Password}) {
         for (const auto& message : fixture->services.messages.shown)
@@ -574,6 +586,8 @@ void TestPasswordDialogs::typedPasswordsGoNowhereInClear()
             QVERIFY2(!write.value.contains(secret), qPrintable(write.key));
         for (const QString& line : logged)
             QVERIFY(!line.contains(secret));
+        for (const QString& text : shared)
+            QVERIFY(!text.contains(secret));
     }
 }
 
@@ -588,6 +602,67 @@ void TestPasswordDialogs::closedWhileRefusalIsShown()
     QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
     QVERIFY(!Dialog(dialog).IsLoaded());
     QVERIFY(!Module1::Unlocked);
+}
+
+void TestPasswordDialogs::refusalDelayGrowsToItsCap()
+{
+    Lock::RefusalDelay::StepMs = 60'000; // no step passes during the test
+    auto& delay = Lock::RefusalDelay::Instance();
+    QVERIFY(!delay.Waiting());
+    for (const int steps : {1, 2, 4, 8, 16, 30, 30}) {
+        delay.Refused();
+        QVERIFY(delay.Waiting());
+        QCOMPARE(delay.StepsLeft(), steps);
+    }
+    delay.Accepted();
+    QVERIFY(!delay.Waiting());
+    delay.Refused();
+    QCOMPARE(delay.StepsLeft(), 1);
+}
+
+// After each refused password the dialog says how long to wait and keeps OK (and Enter) from checking again;
+// the right password after the wait is accepted, and starts the count again.
+void TestPasswordDialogs::waitAfterRefusal()
+{
+    QFETCH(QString, dialog);
+    Lock::RefusalDelay::StepMs = 400;
+    Open(dialog);
+    QWidget* const window = Dialog(dialog).Window();
+    auto* ok = window->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    auto* notice = window->findChild<QLabel*>(QStringLiteral("lblWait"));
+    QVERIFY(notice);
+    QVERIFY(notice->text().isEmpty());
+    QLineEdit* const password = Box(dialog, "txtPassword");
+    const auto refuse = [&](const QString& expected) {
+        Type(password, QStringLiteral("guess"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(notice->text(), expected);
+    };
+
+    refuse(QStringLiteral("Wait 1 second before the next try."));
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
+    // The right password during the wait is not even checked.
+    for (QLineEdit* box : Boxes(dialog))
+        Type(box, LockFixture::Password);
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(window->isVisible());
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
+    QTRY_VERIFY(ok->isEnabled());
+    QVERIFY(notice->text().isEmpty());
+
+    refuse(QStringLiteral("Wait 2 seconds before the next try."));
+    QTRY_COMPARE(notice->text(), QStringLiteral("Wait 1 second before the next try."));
+    QTRY_VERIFY(ok->isEnabled());
+    for (QLineEdit* box : Boxes(dialog))
+        Type(box, LockFixture::Password);
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(2));
+    QCOMPARE(Module1::Unlocked, dialog == QLatin1String("frmcode"));
+
+    Open(dialog);
+    refuse(QStringLiteral("Wait 1 second before the next try."));
 }
 
 QTEST_MAIN(TestPasswordDialogs)

@@ -66,12 +66,15 @@ std::optional<QString> FakeSettingsStore::Get(const QString& key) const
     return it->second;
 }
 
-std::optional<qint64> RecordingRunner::RunCommand(const QString& commandLine, int windowStyle)
+StartOutcome RecordingRunner::Start(const QString& commandLine, int windowStyle)
 {
     calls.push_back({commandLine, windowStyle});
     if (!succeed)
-        return std::nullopt;
-    return 4242;
+        return {std::nullopt,
+                failure.isEmpty()
+                    ? QStringLiteral("Cannot start \"%1\": the fake launcher fails.").arg(commandLine)
+                    : failure};
+    return {4242, {}};
 }
 
 void RecordingMessages::ShowMessage(const QString& text, const QString& title)
@@ -93,9 +96,11 @@ int RecordingMessages::Ask(const QString& text, const QString& title, const QStr
     return answer;
 }
 
-std::optional<QString> ScriptedFileDialog::OpenFile(QWidget*, const QString&, const QStringList& filters)
+std::optional<QString> ScriptedFileDialog::OpenFile(QWidget*, const QString&, const QStringList& filters,
+                                                    const QString& startFolder)
 {
     filtersSeen.push_back(filters);
+    foldersSeen.push_back(startFolder);
     if (answers.empty())
         return std::nullopt;
     const bool picked = answers.front().has_value();

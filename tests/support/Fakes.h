@@ -56,10 +56,12 @@ public:
         QString commandLine;
         int windowStyle;
     };
-    std::optional<qint64> RunCommand(const QString& commandLine, int windowStyle) override;
+    StartOutcome Start(const QString& commandLine, int windowStyle) override;
 
     std::vector<Call> calls;
     bool succeed = true;
+    // What a failed start says to the user; by default a text that names the command line.
+    QString failure;
 };
 
 class RecordingMessages : public MessageService {
@@ -86,12 +88,13 @@ public:
 
 class ScriptedFileDialog : public FileDialogService {
 public:
-    std::optional<QString> OpenFile(QWidget* parent, const QString& title,
-                                    const QStringList& filters) override;
+    std::optional<QString> OpenFile(QWidget* parent, const QString& title, const QStringList& filters,
+                                    const QString& startFolder) override;
 
     // The answers to give, oldest first; nothing means the user cancels.
     std::deque<std::optional<QString>> answers;
     std::vector<QStringList> filtersSeen;
+    std::vector<QString> foldersSeen;
 };
 
 // Installation settings written from text into a temporary file.

@@ -6,9 +6,11 @@
 #include "frmuser.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The add and modify dialogs share their layout and their "&Browse" and "&Cancel"; rows name the dialog.
@@ -19,6 +21,9 @@ private slots:
     void layout_focus_and_tab_order();
     void browse_puts_the_pick_into_the_command_box_data();
     void browse_puts_the_pick_into_the_command_box();
+    void browse_offers_programs_from_the_applications_folder();
+    void browse_fills_from_the_picked_file_data();
+    void browse_fills_from_the_picked_file();
     void cancel_and_close_box_change_nothing_data();
     void cancel_and_close_box_change_nothing();
     void reopening_keeps_what_was_typed_data();
@@ -145,12 +150,102 @@ void TestButtonDialogs::browse_puts_the_pick_into_the_command_box()
 
     QCOMPARE(dialog.txtrun->text(), expected);
     QCOMPARE(f.services.files.filtersSeen.size(), size_t(answers.size()));
-    const QStringList filters = f.services.files.filtersSeen.front();
-    QCOMPARE(filters.value(0), QStringLiteral("Application(*.exe) (*.exe)"));
-#ifndef Q_OS_WIN
-    QCOMPARE(filters.value(1), QStringLiteral("All files (*)"));
-#endif
+    QCOMPARE(f.services.files.filtersSeen.front(), ButtonDialog::BrowseFilters());
     QVERIFY(f.services.settings.writes.empty());
+}
+
+void TestButtonDialogs::browse_offers_programs_from_the_applications_folder()
+{
+    UserButtonsFixture f(1);
+    QTemporaryDir picks;
+    QVERIFY(picks.isValid());
+    ButtonDialog& dialog = Dialog(Kind::Add);
+    dialog.Show();
+    f.services.files.answers = {picks.filePath(QStringLiteral("tool")), std::nullopt};
+    QTest::mouseClick(dialog.btnbrowse, Qt::LeftButton);
+    QTest::mouseClick(dialog.btnbrowse, Qt::LeftButton);
+
+#ifndef Q_OS_WIN
+    QCOMPARE(f.services.files.filtersSeen.front(),
+             (QStringList{FileDialogService::ProgramsFilter, QStringLiteral("Application(*.exe) (*.exe)"),
+                          QStringLiteral("All files (*)")}));
+    // Earlier tests picked only paths in folders that do not exist, so this is the first real pick.
+    QCOMPARE(f.services.files.foldersSeen.front(), QStringLiteral("/usr/share/applications"));
+#endif
+    // The next time it opens where the last pick was, in either dialog.
+    QCOMPARE(f.services.files.foldersSeen.back(), picks.path());
+    QCOMPARE(ButtonDialog::BrowseFolder(), picks.path());
+}
+
+void TestButtonDialogs::browse_fills_from_the_picked_file_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QByteArray>("contents"); // empty: a folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<QString>("typedCaption");
+    QTest::addColumn<QString>("command"); // "@" is the picked file's path
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("told");
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Image Viewer\nName[xx]=Bilder\n"
+                             "Exec=\"/opt/My Viewer/view\" --new %U\nIcon=viewer\n";
+    AddRowsForBothDialogs("desktop entry names an empty caption", [&](QTestData& row) {
+        row << entry << QStringLiteral("viewer.desktop") << false << QString()
+            << QStringLiteral("\"/opt/My Viewer/view\" --new") << QStringLiteral("Image Viewer") << QString();
+    });
+    AddRowsForBothDialogs("desktop entry keeps a typed caption", [&](QTestData& row) {
+        row << entry << QStringLiteral("viewer.desktop") << false << QStringLiteral("Mine")
+            << QStringLiteral("\"/opt/My Viewer/view\" --new") << QStringLiteral("Mine") << QString();
+    });
+    AddRowsForBothDialogs("program file as it is", [&](QTestData& row) {
+        row << QByteArray("#!/bin/sh\n") << QStringLiteral("my tool") << true << QString()
+            << QStringLiteral("@") << QString() << QString();
+    });
+    AddRowsForBothDialogs("other file opened by the desktop", [&](QTestData& row) {
+        row << QByteArray("notes\n") << QStringLiteral("it's \"notes\".txt") << false << QString()
+            << QStringLiteral("xdg-open \"@\"") << QString() << QString();
+    });
+    AddRowsForBothDialogs("desktop entry without a command", [&](QTestData& row) {
+        row << QByteArray("[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org/\n")
+            << QStringLiteral("site.desktop") << false << QString() << QStringLiteral("typed") << QString()
+            << QStringLiteral("\"site.desktop\" names no program to start.");
+    });
+}
+
+void TestButtonDialogs::browse_fills_from_the_picked_file()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, name);
+    QFETCH(bool, executable);
+    QFETCH(QString, typedCaption);
+    QFETCH(QString, command);
+    QFETCH(QString, caption);
+    QFETCH(QString, told);
+    UserButtonsFixture f(1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    if (executable)
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    // The quoting a file name needs inside double quotes.
+    command.replace(QStringLiteral("@"), QString(path).replace(QStringLiteral("\""), QStringLiteral("\\\"")));
+
+    ButtonDialog& dialog = Dialog(kind);
+    dialog.Show();
+    Retype(dialog.txtrun, QStringLiteral("typed"));
+    Retype(dialog.txtcaption, typedCaption);
+    f.services.files.answers.push_back(path);
+    QTest::mouseClick(dialog.btnbrowse, Qt::LeftButton);
+
+    QCOMPARE(dialog.txtrun->text(), command);
+    QCOMPARE(dialog.txtcaption->text(), caption.isEmpty() ? typedCaption : caption);
+    QCOMPARE(f.services.messages.shown.size(), size_t(told.isEmpty() ? 0 : 1));
+    if (!told.isEmpty())
+        QCOMPARE(f.services.messages.shown[0].text, told);
 }
 
 void TestButtonDialogs::cancel_and_close_box_change_nothing_data()

@@ -6,11 +6,15 @@
 #include "frmuser.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 class TestFrmuser : public QObject {
     Q_OBJECT
@@ -35,6 +39,9 @@ private slots:
     void add_button_opens_dialog_and_reload_shows_the_addition();
     void reopening_does_not_reread_the_table();
     void close_box_unloads_and_writes_nothing();
+    void dropped_file_opens_the_add_dialog_filled_data();
+    void dropped_file_opens_the_add_dialog_filled();
+    void drop_of_no_local_file_is_refused();
 };
 
 namespace {
@@ -427,3 +434,87 @@ void TestFrmuser::close_box_unloads_and_writes_nothing()
 
 QTEST_MAIN(TestFrmuser)
 #include "tst_frmuser.moc"
+
+namespace {
+// Drags the data over the window's command frame and drops it there, as a file manager or a menu would.
+bool DragAndDrop(frmuser& form, QMimeData* data)
+{
+    QWidget* target = form.framcmnd;
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+} // namespace
+
+void TestFrmuser::dropped_file_opens_the_add_dialog_filled_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("command"); // "@" is the dropped file's path
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("desktop entry from a menu")
+        << QStringLiteral("org.example.Editor.desktop")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=Text Editor\nExec=editor --new-window %F\n")
+        << QStringLiteral("editor --new-window") << QStringLiteral("Text Editor");
+    QTest::newRow("program file") << QStringLiteral("run me") << QByteArray("#!/bin/sh\n")
+                                  << QStringLiteral("@") << QStringLiteral("@");
+    QTest::newRow("any other file") << QStringLiteral("letter.odt") << QByteArray("text")
+                                    << QStringLiteral("xdg-open \"@\"") << QStringLiteral("xdg-open \"@\"");
+}
+
+void TestFrmuser::dropped_file_opens_the_add_dialog_filled()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, command);
+    QFETCH(QString, caption);
+    UserButtonsFixture f(2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    if (contents.startsWith("#!"))
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    command.replace(QStringLiteral("@"), path);
+    caption.replace(QStringLiteral("@"), path);
+
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(QStringLiteral("/etc/passwd"))});
+    QVERIFY(DragAndDrop(form, &data));
+    auto& dialog = DefaultForms::Get<frmcust>();
+    QTRY_VERIFY(dialog.IsVisible());
+    QCOMPARE(dialog.txtrun->text(), command);
+    QVERIFY(f.services.settings.writes.empty());
+
+    // The user confirms as usual; the add dialog's rules make the caption.
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+    QCOMPARE(UserButtonsFixture::TableCommands().value(2), command);
+    QCOMPARE(UserButtonsFixture::TableCaptions().value(2), caption);
+    QCOMPARE(f.StoredCommands().value(2), command);
+}
+
+void TestFrmuser::drop_of_no_local_file_is_refused()
+{
+    UserButtonsFixture f(0);
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/tool.desktop"))});
+    QMimeData text;
+    text.setText(QStringLiteral("/usr/bin/xterm"));
+    QVERIFY(!DragAndDrop(form, &web));
+    QVERIFY(!DragAndDrop(form, &text));
+    QCoreApplication::processEvents(); // a queued opening would run here
+    QVERIFY(!DefaultForms::Get<frmcust>().IsLoaded());
+}

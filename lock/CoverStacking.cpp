@@ -1,0 +1,151 @@
+#include "CoverStacking.h"
+
+#include "X11Display.h"
+
+#include <QWidget>
+
+#ifdef ORVANE_HAS_XCB
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace Lock {
+namespace {
+struct Tree {
+    xcb_window_t root = XCB_NONE;
+    xcb_window_t parent = XCB_NONE;
+    std::vector<xcb_window_t> children; // bottom first
+};
+
+Tree QueryTree(xcb_connection_t* connection, xcb_window_t window)
+{
+    Tree tree;
+    xcb_query_tree_reply_t* reply =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (!reply)
+        return tree;
+    tree.root = reply->root;
+    tree.parent = reply->parent;
+    const xcb_window_t* children = xcb_query_tree_children(reply);
+    tree.children.assign(children, children + xcb_query_tree_children_length(reply));
+    std::free(reply);
+    return tree;
+}
+
+// The child of the root that holds the window: its window manager's frame, or the window itself.
+xcb_window_t TopLevelOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    for (;;) {
+        const Tree tree = QueryTree(connection, window);
+        if (tree.root == XCB_NONE || tree.parent == XCB_NONE || tree.parent == tree.root)
+            return window;
+        window = tree.parent;
+    }
+}
+
+// The rectangles of those windows that show something on the screen.
+QList<QRect> Showing(xcb_connection_t* connection, const std::vector<xcb_window_t>& windows,
+                     const QRect& screen)
+{
+    std::vector<xcb_get_window_attributes_cookie_t> attributes;
+    std::vector<xcb_get_geometry_cookie_t> geometries;
+    for (xcb_window_t window : windows) {
+        attributes.push_back(xcb_get_window_attributes(connection, window));
+        geometries.push_back(xcb_get_geometry(connection, window));
+    }
+    QList<QRect> shown;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        xcb_get_window_attributes_reply_t* attribute =
+            xcb_get_window_attributes_reply(connection, attributes[i], nullptr);
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometries[i], nullptr);
+        if (attribute && geometry && attribute->map_state == XCB_MAP_STATE_VIEWABLE &&
+            attribute->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+            const int border = geometry->border_width;
+            // Window managers keep helper windows mapped out of sight; those show nothing.
+            const QRect place =
+                QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border) &
+                screen;
+            if (!place.isEmpty())
+                shown.append(place);
+        }
+        std::free(attribute);
+        std::free(geometry);
+    }
+    return shown;
+}
+
+void Restack(xcb_connection_t* connection, xcb_window_t window, std::optional<xcb_window_t> below)
+{
+    if (below) {
+        const uint32_t values[] = {*below, XCB_STACK_MODE_BELOW};
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values);
+    } else {
+        const uint32_t values[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    xcb_flush(connection);
+}
+} // namespace
+
+QList<QRect> KeepCoverInFront(QWidget* cover, const QList<QWidget*>& inFront, const QList<QWidget*>& patches)
+{
+    xcb_connection_t* connection = X11Display::Connection();
+    if (!connection || !cover || !cover->isVisible())
+        return {};
+    const auto coverId = xcb_window_t(cover->winId());
+    const xcb_window_t root = X11Display::RootOf(coverId);
+    const Tree stack = QueryTree(connection, root);
+    const auto begin = stack.children.begin(), end = stack.children.end();
+    const auto coverAt = std::find(begin, end, coverId);
+    if (coverAt == end)
+        return {};
+    xcb_get_geometry_reply_t* rootGeometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
+    if (!rootGeometry)
+        return {};
+    const QRect screen(0, 0, rootGeometry->width, rootGeometry->height);
+    std::free(rootGeometry);
+
+    std::set<xcb_window_t> allowed, ours{coverId};
+    for (QWidget* window : inFront) {
+        if (window && window->isVisible())
+            allowed.insert(TopLevelOf(connection, xcb_window_t(window->winId())));
+    }
+    for (QWidget* patch : patches) {
+        if (patch && patch->isVisible())
+            ours.insert(xcb_window_t(patch->winId()));
+    }
+    // The windows of others in a stretch of the stack.
+    const auto others = [&](std::vector<xcb_window_t>::const_iterator from,
+                            std::vector<xcb_window_t>::const_iterator to) {
+        std::vector<xcb_window_t> found;
+        for (auto it = from; it < to; ++it) {
+            if (!ours.count(*it) && !allowed.count(*it))
+                found.push_back(*it);
+        }
+        return found;
+    };
+
+    const auto lowestAllowed = std::find_if(begin, end, [&](xcb_window_t w) { return allowed.count(w) > 0; });
+    if (lowestAllowed == end) {
+        if (!Showing(connection, others(coverAt + 1, end), screen).isEmpty())
+            Restack(connection, coverId, std::nullopt);
+        return {};
+    }
+    // Right below the lowest dialog, with nothing of others between.
+    if (coverAt > lowestAllowed || !Showing(connection, others(coverAt + 1, lowestAllowed), screen).isEmpty())
+        Restack(connection, coverId, *lowestAllowed);
+    return Showing(connection, others(lowestAllowed + 1, end), screen);
+}
+} // namespace Lock
+#else
+namespace Lock {
+QList<QRect> KeepCoverInFront(QWidget*, const QList<QWidget*>&, const QList<QWidget*>&)
+{
+    return {};
+}
+} // namespace Lock
+#endif

@@ -1,0 +1,102 @@
+#include "InputGrab.h"
+
+#include "X11Display.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QWidget>
+
+#ifdef ORVANE_HAS_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
+
+namespace Lock {
+namespace {
+constexpr int RetryPauseMs = 50;
+
+class X11InputGrab : public InputGrab {
+public:
+    Result Take(QWidget* window) override;
+    void Release() override;
+};
+
+InputGrab::Result X11InputGrab::Take([[maybe_unused]] QWidget* window)
+{
+#ifdef ORVANE_HAS_XCB
+    xcb_connection_t* connection = X11Display::Connection();
+    if (!connection)
+        return Result::NotSupported;
+    const xcb_window_t root = X11Display::RootOf(xcb_window_t(window->winId()));
+    // On the root window, with the program's own windows still served as usual: what is meant for another
+    // window ends at the root, where nobody takes it.
+    xcb_grab_keyboard_reply_t* keyboard = xcb_grab_keyboard_reply(
+        connection,
+        xcb_grab_keyboard(connection, 1, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool keyboardHeld = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(keyboard);
+    if (!keyboardHeld)
+        return Result::KeyboardTaken;
+    xcb_grab_pointer_reply_t* pointer = xcb_grab_pointer_reply(
+        connection,
+        xcb_grab_pointer(connection, 1, root, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool pointerHeld = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(pointer);
+    if (!pointerHeld) {
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        return Result::PointerTaken;
+    }
+    return Result::Held;
+#else
+    return Result::NotSupported;
+#endif
+}
+
+void X11InputGrab::Release()
+{
+#ifdef ORVANE_HAS_XCB
+    if (xcb_connection_t* connection = X11Display::Connection()) {
+        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+#endif
+}
+
+X11InputGrab x11Grab;
+InputGrab* current = &x11Grab;
+} // namespace
+
+InputGrab& CurrentInputGrab()
+{
+    return *current;
+}
+
+ScopedInputGrab::ScopedInputGrab(InputGrab& grab) : previous_(current)
+{
+    current = &grab;
+}
+
+ScopedInputGrab::~ScopedInputGrab()
+{
+    current = previous_;
+}
+
+InputGrab::Result TakeInputPatiently(InputGrab& grab, QWidget* window, int patienceMs)
+{
+    const QDeadlineTimer deadline(patienceMs);
+    for (;;) {
+        const InputGrab::Result result = grab.Take(window);
+        const bool taken =
+            result == InputGrab::Result::KeyboardTaken || result == InputGrab::Result::PointerTaken;
+        if (!taken || deadline.hasExpired())
+            return result;
+        QThread::msleep(RetryPauseMs);
+    }
+}
+} // namespace Lock

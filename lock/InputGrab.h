@@ -1,0 +1,42 @@
+#pragma once
+
+class QWidget;
+
+namespace Lock {
+// Keeps every key press and mouse click of the display for this program, so that nothing behind the lock (the
+// window manager's key bindings, panels, other programs) can be reached. Events meant for the program's own
+// windows still reach them.
+class InputGrab {
+public:
+    enum class Result {
+        Held,          // the keyboard and the pointer are ours
+        KeyboardTaken, // another program holds the keyboard
+        PointerTaken,  // another program holds the pointer
+        NotSupported,  // the display has no global grabs (Wayland, no display): a privacy screen only
+    };
+
+    virtual ~InputGrab() = default;
+    // Takes both on the screen the window is on, or neither. Taking what is held already keeps it.
+    virtual Result Take(QWidget* window) = 0;
+    virtual void Release() = 0;
+};
+
+// The grab the lock uses: the X11 one, unless a test has put another in its place.
+InputGrab& CurrentInputGrab();
+
+// Puts a grab in place for one scope (tests), and the previous one back when it ends.
+class ScopedInputGrab {
+public:
+    explicit ScopedInputGrab(InputGrab& grab);
+    ~ScopedInputGrab();
+    ScopedInputGrab(const ScopedInputGrab&) = delete;
+    ScopedInputGrab& operator=(const ScopedInputGrab&) = delete;
+
+private:
+    InputGrab* previous_;
+};
+
+// Takes the grab, trying again for up to patienceMs while another program holds it (a menu open elsewhere
+// lets go within moments).
+InputGrab::Result TakeInputPatiently(InputGrab& grab, QWidget* window, int patienceMs);
+} // namespace Lock

@@ -1,0 +1,127 @@
+#include "LockGuard.h"
+
+#include "CoverPatch.h"
+#include "CoverStacking.h"
+#include "Form.h"
+#include "InputGrab.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace Lock {
+namespace {
+// Often enough that nothing another program raises stays in front for long; a handful of small X requests.
+constexpr int EnforceIntervalMs = 200;
+} // namespace
+
+LockGuard::LockGuard(QWidget* cover, std::function<bool(const Form*)> keepsInput) : cover_(cover)
+{
+    for (int i = 0; i < Forms::Count(); ++i) {
+        const Form* form = Forms::At(i);
+        QWidget* window = form ? form->Window() : nullptr;
+        if (!window || window == cover || keepsInput(form) || !window->isEnabled())
+            continue;
+        window->setEnabled(false);
+        // Ahead of the form's own filter, so a close request (the window manager, another program) is
+        // refused.
+        window->installEventFilter(this);
+        disabled_.append(window);
+    }
+    cover->installEventFilter(this);
+    qApp->installEventFilter(this);
+    keeper_.setInterval(EnforceIntervalMs);
+    connect(&keeper_, &QTimer::timeout, this, [this] { Enforce(); });
+    keeper_.start();
+}
+
+LockGuard::~LockGuard()
+{
+    keeper_.stop();
+    qApp->removeEventFilter(this);
+    CurrentInputGrab().Release();
+    for (const QPointer<QWidget>& window : std::as_const(disabled_)) {
+        if (window) {
+            window->removeEventFilter(this);
+            window->setEnabled(true);
+        }
+    }
+}
+
+void LockGuard::Enforce()
+{
+    enforceQueued_ = false;
+    if (!cover_ || !cover_->isVisible())
+        return;
+    CurrentInputGrab().Take(cover_);
+    // A window of the bar may have been given the keyboard when a dialog went; with no window active while a
+    // dialog shows, that dialog is on its way to it.
+    const QWidget* active = QApplication::activeWindow();
+    const QList<QWidget*> inFront = WindowsInFront();
+    QList<QWidget*> patches;
+    for (const auto& patch : patches_)
+        patches.append(patch.get());
+    LayPatches(KeepCoverInFront(cover_, inFront, patches));
+    if (active ? !active->isEnabled() : inFront.isEmpty())
+        cover_->activateWindow();
+}
+
+QList<QWidget*> LockGuard::WindowsInFront() const
+{
+    QList<QWidget*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != cover_ && window->isVisible() && window->isEnabled() &&
+            !qobject_cast<CoverPatch*>(window))
+            windows.append(window);
+    }
+    return windows;
+}
+
+void LockGuard::LayPatches(const QList<QRect>& places)
+{
+    while (patches_.size() < size_t(places.size()))
+        patches_.push_back(std::make_unique<CoverPatch>(cover_));
+    for (size_t i = 0; i < patches_.size(); ++i) {
+        if (i < size_t(places.size()))
+            patches_[i]->Cover(places[int(i)]);
+        else
+            patches_[i]->hide();
+    }
+}
+
+void LockGuard::EnforceSoon()
+{
+    if (enforceQueued_)
+        return;
+    enforceQueued_ = true;
+    QTimer::singleShot(0, this, [this] { Enforce(); });
+}
+
+bool LockGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Close:
+        if (watched != cover_ && disabled_.contains(qobject_cast<QWidget*>(watched))) {
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        // Nothing activates a window the window manager does not manage; a click on the lock gives it the
+        // keys.
+        if (watched == cover_ && !cover_->isActiveWindow())
+            cover_->activateWindow();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            EnforceSoon();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+} // namespace Lock
