@@ -214,44 +214,19 @@ bool frmAbout::TryStartSysInfo()
 frmAbout::KeyLookup frmAbout::GetKeyValue(Registry::Handle KeyRoot, const QString& KeyName,
                                           const QString& SubKeyRef, QString& KeyVal)
 {
-    RegistryApi& registry = Registry::Installed();
-    // Read access is all this needs; a normal user is refused write access to HKEY_LOCAL_MACHINE.
-    Registry::Handle key = 0;
-    if (registry.OpenKeyEx(KeyRoot, KeyName.toLocal8Bit().constData(), 0, Registry::KeyRead, &key) !=
-        Registry::Success) {
+    const Registry::ValueText value =
+        Registry::ReadValueText(Registry::Installed(), KeyRoot, KeyName.toLocal8Bit().constData(),
+                                SubKeyRef.toLocal8Bit().constData());
+    switch (value.lookup) {
+    case KeyLookup::Read:
+        if (value.text)
+            KeyVal = QString::fromLocal8Bit(value.text->data(), qsizetype(value.text->size()));
+        break;
+    case KeyLookup::NotRead:
         KeyVal.clear();
-        return KeyLookup::NotRead;
-    }
-
-    std::array<unsigned char, KeyBufferSize> buffer{};
-    std::uint32_t size = KeyBufferSize;
-    std::uint32_t type = Registry::TypeNone;
-    const Registry::Result result =
-        registry.QueryValueEx(key, SubKeyRef.toLocal8Bit().constData(), &type, buffer.data(), &size);
-    registry.CloseKey(key);
-
-    if (result != Registry::Success || size > KeyBufferSize) {
-        KeyVal.clear();
-        return KeyLookup::NotRead;
-    }
-    if (size == 0)
-        return KeyLookup::Failed;
-    // One terminating NUL goes; a NUL earlier in the data stays part of the text.
-    const std::uint32_t length = buffer[size - 1] == 0 ? size - 1 : size;
-    switch (type) {
-    case Registry::TypeText:
-        KeyVal = QString::fromLocal8Bit(reinterpret_cast<const char*>(buffer.data()), qsizetype(length));
         break;
-    case Registry::TypeNumber: {
-        // Little-endian data; fewer than four bytes give the smaller number they hold.
-        quint32 number = 0;
-        for (std::uint32_t byte = std::min<std::uint32_t>(size, 4); byte > 0; --byte)
-            number = (number << 8) | buffer[byte - 1];
-        KeyVal = QString::number(number);
+    case KeyLookup::Failed:
         break;
     }
-    default:
-        break;
-    }
-    return KeyLookup::Read;
+    return value.lookup;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Form.h"
-#include "RegistryApi.h"
+#include "RegistryValue.h"
 
 #include <QString>
 
@@ -16,14 +16,10 @@ class QFrame;
 class frmAbout : public Form {
     Q_OBJECT
 public:
-    // What one registry lookup came to. Failed is an error that ends the caller's search: the value was there
-    // but held no data at all.
-    enum class KeyLookup { Read, NotRead, Failed };
+    using KeyLookup = Registry::Lookup;
 
     static inline const QString UnavailableMessage =
         QStringLiteral("System Information Is Unavailable At This Time");
-    // The registry value's data is read into a buffer of this many bytes; longer data counts as missing.
-    static constexpr std::uint32_t KeyBufferSize = 1024;
 
     // Starts the system information program the registry names; tells the user when there is none.
     void StartSysInfo();

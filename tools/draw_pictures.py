@@ -635,6 +635,9 @@ def picture_lock_ico():
     return encode_ico(images)
 
 
+APP_ICON_SIZES = (128, 256)
+
+
 def draw_desk(n):
     c = Canvas(n, n)
     if n == 16:
@@ -664,6 +667,11 @@ def draw_desk(n):
         c.paint(c.box(28 * s, y0, 43 * s, y0 + 4.3 * s), WOOD, WOOD_DEEP)
         c.paint(c.box(33 * s, y0 + 1.5 * s, 38 * s, y0 + 2.8 * s), BRASS, None)
     return c
+
+
+def app_icons():
+    """The desk at the larger sizes a desktop shows a program's icon in (menus, docks, HiDPI)."""
+    return {"orvane_%d.png" % n: encode_png(draw_desk(n)) for n in APP_ICON_SIZES}
 
 
 # ------------------------------------------------------------------------------------------ user buttons
@@ -975,6 +983,7 @@ def draw_all():
     files["lock.ico"] = picture_lock_ico()
     files["desk.ico"] = encode_ico([(draw_desk(n), 8) for n in (16, 32, 48)])
     files["desk.png"] = encode_png(draw_desk(48))
+    files.update(app_icons())
     for name, fn in (("eye.ico", picture_eye), ("wastebin.ico", picture_wastebin), ("bulb.ico", picture_bulb),
                      ("shuttle.ico", picture_shuttle), ("addplus.ico", picture_addplus),
                      ("bars16.ico", picture_bars16)):

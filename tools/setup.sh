@@ -1,24 +1,67 @@
 #!/usr/bin/env bash
-# Installs what Orvane needs from Debian, builds it, then starts it ("run") or runs every test ("test").
+# Installs what Orvane needs from Debian, builds it, then starts it ("run"), runs every test ("test") or writes
+# the Debian package build/orvane_<version>_<arch>.deb from a Release build ("package").
 # Safe to run again: it installs only what is missing and rebuilds only what changed.
 set -euo pipefail
 
-usage() { echo "usage: tools/setup.sh run|test" >&2; exit 2; }
+usage() { echo "usage: tools/setup.sh run|test|package" >&2; exit 2; }
 [ $# -eq 1 ] || usage
 mode=$1
-case "$mode" in run|test) ;; *) usage ;; esac
+case "$mode" in run|test|package) ;; *) usage ;; esac
 
 cd "$(dirname "$0")/.."
 
-packages=(
-    cmake g++ make pkg-config python3
-    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libxkbcommon-dev libssl-dev
-    qt6-qpa-plugins fonts-liberation fontconfig
-    # for the tests: a real X server driven by real input, two window managers, monitors, screenshots, and the
-    # Windows cross-compiler; a Wayland compositor with XWayland, and the selection read from the command line
-    xvfb xauth xdotool x11-utils icewm openbox x11-xserver-utils imagemagick g++-mingw-w64-x86-64 weston xwayland
-    xclip
+# One package a line, so lists changed on two branches merge cleanly.
+build_packages=(
+    cmake
+    g++
+    make
+    pkg-config
+    qt6-base-dev
+    qt6-base-dev-tools
+    qt6-webengine-dev
+    libgl-dev
+    libxkbcommon-dev
+    libssl-dev
 )
+# What the program needs at run time beyond the libraries it links: the X11 platform plugin and fonts.
+run_packages=(
+    qt6-qpa-plugins
+    fonts-liberation
+    fontconfig
+)
+# What writing the Debian package needs: dpkg-shlibdeps computes its dependencies, file finds the binaries.
+package_packages=(
+    dpkg-dev
+    file
+)
+# The tests: a real X server driven by real input, two window managers, monitors, screenshots, the pictures'
+# checker, a Wayland compositor with XWayland, the selection read from the command line, the Windows
+# cross-compiler with Wine to run what it builds, and the package tools for the package test.
+test_packages=(
+    python3
+    xvfb
+    xauth
+    xdotool
+    x11-utils
+    icewm
+    openbox
+    x11-xserver-utils
+    imagemagick
+    weston
+    xwayland
+    xclip
+    g++-mingw-w64-x86-64
+    wine
+    wine64
+    "${package_packages[@]}"
+)
+
+packages=("${build_packages[@]}" "${run_packages[@]}")
+case "$mode" in
+test) packages+=("${test_packages[@]}") ;;
+package) packages+=("${package_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -33,7 +76,23 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build=${ORVANE_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "$mode" = package ]; then
+    # A Release build of its own, so the package never carries a developer build's settings; the package lands
+    # in the usual build folder.
+    release=$build-release
+    cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    cmake --build "$release" -j"$(nproc)"
+    mkdir -p "$build"
+    cpack --config "$release/CPackConfig.cmake" -B "$build"
+    rm -rf "$build/_CPack_Packages"
+    ls "$build"/orvane_*.deb
+    exit 0
+fi
+
+# Running needs no test programs, so "run" builds none and needs none of the test tools.
+testing=ON
+[ "$mode" = test ] || testing=OFF
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing
 cmake --build "$build" -j"$(nproc)"
 
 if [ "$mode" = run ]; then

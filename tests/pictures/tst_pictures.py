@@ -164,21 +164,26 @@ def check_bmps(expect):
             expect(data[54:57] == bytes((191, 191, 191)), file + " does not sit on the toolbar grey")
 
 
-def check_png(expect):
-    data = read("desk.png")
-    expect(data[:8] == b"\x89PNG\r\n\x1a\n", "desk.png has no PNG signature")
-    pos, chunks = 8, {}
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        expect(struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])[0] == zlib.crc32(kind + body),
-               "desk.png chunk %s has a bad CRC" % kind)
-        chunks[kind] = chunks.get(kind, b"") + body
-        pos += 12 + length
-    w, h, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
-    expect((w, h, depth, colour) == (48, 48, 8, 6), "desk.png is not 48x48 RGBA")
-    expect(len(zlib.decompress(chunks[b"IDAT"])) == 48 * (1 + 48 * 4), "desk.png pixel data has a wrong size")
-    expect(b"IEND" in chunks, "desk.png has no end chunk")
+PNGS = {"desk.png": 48, "orvane_128.png": 128, "orvane_256.png": 256}
+
+
+def check_pngs(expect):
+    for name, size in PNGS.items():
+        data = read(name)
+        expect(data[:8] == b"\x89PNG\r\n\x1a\n", name + " has no PNG signature")
+        pos, chunks = 8, {}
+        while pos < len(data):
+            length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+            body = data[pos + 8:pos + 8 + length]
+            expect(struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])[0] == zlib.crc32(kind + body),
+                   "%s chunk %s has a bad CRC" % (name, kind))
+            chunks[kind] = chunks.get(kind, b"") + body
+            pos += 12 + length
+        w, h, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+        expect((w, h, depth, colour) == (size, size, 8, 6), "%s is not %dx%d RGBA" % (name, size, size))
+        expect(len(zlib.decompress(chunks[b"IDAT"])) == size * (1 + size * 4),
+               name + " pixel data has a wrong size")
+        expect(b"IEND" in chunks, name + " has no end chunk")
 
 
 def main():
@@ -187,7 +192,7 @@ def main():
     checks.group("launcher GIFs at 1x and 2x: sizes, transparency, LZW data", check_gifs)
     checks.group("icons: image sizes, bit depths, exact file sizes", check_icos)
     checks.group("bitmaps: lock screen 800x600x16, toolbar 24x24x24 and 48x48x24", check_bmps)
-    checks.group("desk.png: 48x48 RGBA, valid chunks", check_png)
+    checks.group("desk PNGs: 48x48 and the application icons, RGBA, valid chunks", check_pngs)
     print("%d passed, %d failed" % (checks.passed, checks.failed))
     return 1 if checks.failed else 0
 

@@ -1,0 +1,41 @@
+# The Debian package, written by CPack from the install() rules: `bash tools/setup.sh package` makes it from a
+# Release build, `cpack --config <build>/CPackConfig.cmake` from any build tree.
+set(ORVANE_PACKAGE_MAINTAINER "Orvane developers <orvane@localhost>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orvane)
+set(CPACK_PACKAGE_VENDOR "Orvane developers")
+set(CPACK_PACKAGE_CONTACT "${ORVANE_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher bar with user buttons, a screen lock and a small web browser")
+# CPack puts the summary above this as the Description's first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Orvane is a narrow bar of picture buttons at the top-left corner of the
+screen that start the desktop's programs, with a window of up to 100
+buttons of your own, a full-screen privacy lock guarded by a password, a
+small web browser window and an About window.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The libraries come from dpkg-shlibdeps; what the program loads without linking it is named here: Qt's X11
+# platform plugin and the fonts its windows are laid out for ("Arial" is met by Liberation Sans).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+# The bar's stand-in programs are opened through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+
+# The package installs into /usr with the settings in /etc (see resources/): the install rules must see the
+# real prefix, with the package's folder as DESTDIR.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
+# The installation settings are the administrator's to edit: dpkg keeps an edited copy across upgrades.
+file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/orvane/orvane-installation.ini\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
