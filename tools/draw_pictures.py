@@ -610,7 +610,7 @@ def picture_exit(scale=1):
 
 def draw_button_padlock(c, s):
     """A padlock on a raised grey button, in VGA colours; s is 1 for 32x32, 0.5 for 16x16."""
-    n = c.w
+    n = c.w // c.s                                 # in design pixels, whatever the scale
     c.paint(c.rect(0, 0, n - 1, n - 1), V_SILVER, V_BLACK)
     depth = 2 if n >= 32 else 1
     for d in range(1, depth + 1):
@@ -626,13 +626,8 @@ def draw_button_padlock(c, s):
         c.paint(c.rect(7, 9, 8, 10), V_BLACK)
 
 
-def picture_lock_ico():
-    images = []
-    for n in (32, 16):
-        c = Canvas(n, n)
-        draw_button_padlock(c, n / 32)
-        images.append((c, 4))
-    return encode_ico(images)
+def picture_lock_ico(scale=1):
+    return lock_screen_icon(draw_button_padlock, scale)
 
 
 APP_ICON_SIZES = (128, 256)
@@ -676,8 +671,8 @@ def app_icons():
 
 # ------------------------------------------------------------------------------------------ user buttons
 
-def picture_eye():
-    c = Canvas(32, 32)
+def picture_eye(scale=1):
+    c = Canvas(32, 32, scale=scale)
     # An almond: where two large circles overlap.
     lens = c.ellipse(16, 16 + 8, 17) & c.ellipse(16, 16 - 8, 17)
     c.paint(lens, OFFWHITE, INK, dark=LGREY)
@@ -691,8 +686,8 @@ def picture_eye():
     return c
 
 
-def picture_wastebin():
-    c = Canvas(32, 32)
+def picture_wastebin(scale=1):
+    c = Canvas(32, 32, scale=scale)
     body = c.poly([(6, 9), (26, 9), (24, 31), (8, 31)])
     c.paint(body, LGREY, INK, light=WHITE, dark=MGREY)
     for x in (11, 16, 21):
@@ -704,8 +699,8 @@ def picture_wastebin():
     return c
 
 
-def picture_bulb():
-    c = Canvas(32, 32)
+def picture_bulb(scale=1):
+    c = Canvas(32, 32, scale=scale)
     cx, cy = 16.0, 12.5
     for a in range(180, 361, 30):                                        # rays of light
         r = math.radians(a)
@@ -722,8 +717,8 @@ def picture_bulb():
     return c
 
 
-def picture_shuttle():
-    c = Canvas(32, 32)
+def picture_shuttle(scale=1):
+    c = Canvas(32, 32, scale=scale)
     for x in (13.5, 16.0, 18.5):                                         # engine flames
         c.paint(c.ellipse(x, 29.5, 1.4, 2.5), ORANGE)
         c.paint(c.ellipse(x, 28.8, 0.8, 1.4), YELLOW)
@@ -741,15 +736,15 @@ def picture_shuttle():
     return c
 
 
-def picture_addplus():
-    c = Canvas(32, 32)
+def picture_addplus(scale=1):
+    c = Canvas(32, 32, scale=scale)
     c.paint(c.ellipse(16, 16, 15), BLUE, INK, light=BLUE_LIGHT, dark=BLUE_DARK)
     c.paint(c.rect(13, 6, 18, 25) | c.rect(6, 13, 25, 18), WHITE, INK)
     return c
 
 
-def picture_bars16():
-    c = Canvas(16, 16)
+def picture_bars16(scale=1):
+    c = Canvas(16, 16, scale=scale)
     for i, (length, col, light) in enumerate(((14, GREEN, GREEN_LIGHT), (10, (30, 160, 170), CYAN_LIGHT),
                                               (12, BLUE, BLUE_LIGHT), (7, (120, 80, 210), (180, 150, 250)))):
         c.paint(c.rect(1, 1 + 4 * i, length, 3 + 4 * i), col, INK, light=light)
@@ -781,10 +776,11 @@ def draw_key(c, s):
     c.paint(bow, V_YELLOW, V_BLACK, light=V_WHITE, dark=V_OLIVE)
 
 
-def lock_screen_icon(draw):
+def lock_screen_icon(draw, scale=1):
+    """A 32x32 and a 16x16 design in the VGA palette, each drawn at scale pixels per design pixel."""
     images = []
     for n in (32, 16):
-        c = Canvas(n, n)
+        c = Canvas(n, n, scale=scale)
         draw(c, n / 32)
         images.append((c, 4))
     return encode_ico(images)
@@ -801,9 +797,10 @@ def gradient(stops, t):
     return stops[-1][1]
 
 
-def picture_lockscreen():
+def picture_lockscreen(scale=1):
     """800x600 dusk landscape with the program's name; the button strip near (216..377, 496..553) is
-    plain meadow so the buttons read well."""
+    plain meadow so the buttons read well. Coordinates are those of the 800x600 design; scale device
+    pixels make one design pixel."""
     W, H = 800, 600
     sky = [(0.0, (14, 22, 60)), (0.45, (48, 60, 128)), (0.78, (160, 116, 152)), (1.0, (252, 184, 124))]
     horizon = 430.0
@@ -821,10 +818,12 @@ def picture_lockscreen():
     layers = [(far, (112, 86, 136), (150, 112, 150)), (mid, (58, 86, 110), (74, 104, 120)),
               (near, (34, 68, 58), (20, 44, 40))]
     img = []
-    for y in range(H):
+    for yd in range(H * scale):
+        y = (yd + 0.5) / scale - 0.5          # the device pixel's centre in design pixels
         base = gradient(sky, min(1.0, y / horizon))
         row = []
-        for x in range(W):
+        for xd in range(W * scale):
+            x = (xd + 0.5) / scale - 0.5
             col = base
             d = math.hypot(x - sun_x, y - sun_y)
             if d < sun_r + 1:
@@ -833,15 +832,18 @@ def picture_lockscreen():
                 col = blend(col, (255, 210, 150), 0.55 * math.exp(-(d - sun_r) / 70.0))
             for ridge, top, bottom in layers:
                 ry = ridge(x)
-                cover = min(1.0, max(0.0, y + 1 - ry))   # soft (anti-aliased) ridge line
+                cover = min(1.0, max(0.0, (y + 1.0 / scale - ry) * scale))   # soft (anti-aliased) ridge line
                 if cover > 0:
                     col = blend(col, gradient([(0.0, top), (1.0, bottom)], min(1.0, (y - ry) / (H - ry))), cover)
             row.append(col)
         img.append(row)
 
     def put(x, y, col, alpha=1.0):
+        """Paint the design pixel (x, y): a scale-by-scale block of device pixels."""
         if 0 <= x < W and 0 <= y < H:
-            img[y][x] = blend(img[y][x], col, alpha)
+            for yd in range(y * scale, (y + 1) * scale):
+                for xd in range(x * scale, (x + 1) * scale):
+                    img[yd][xd] = blend(img[yd][xd], col, alpha)
 
     # Stars: a fixed linear congruential sequence, so every run places them alike.
     seed = 12345
@@ -890,14 +892,14 @@ def picture_lockscreen():
     # Ordered (Bayer) dithering hides the banding of 5 bits per channel.
     bayer = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
     rows = []
-    for y in range(H):
+    for y in range(H * scale):
         brow = bayer[y & 3]
         out = []
-        for x in range(W):
+        for x in range(W * scale):
             t = (brow[x & 3] + 0.5) / 16.0
             out.append(tuple(min(31, int(v * 31.0 / 255.0 + t)) for v in img[y][x]))
         rows.append(out)
-    return encode_bmp16(rows, W, H)
+    return encode_bmp16(rows, W * scale, H * scale)
 
 
 # ------------------------------------------------------------------------------------------ browser toolbar
@@ -980,18 +982,25 @@ def draw_all():
                      ("paintbrush.gif", picture_paintbrush), ("exit.gif", picture_exit)):
         files[name] = encode_gif(fn())
         files[name.replace(".gif", "@2x.gif")] = encode_gif(fn(2))
+    # Every picture the windows show is also drawn at twice the size ("name@2x.ext"), for screens of two
+    # device pixels to a pixel.
     files["lock.ico"] = picture_lock_ico()
+    files["lock@2x.ico"] = picture_lock_ico(2)
     files["desk.ico"] = encode_ico([(draw_desk(n), 8) for n in (16, 32, 48)])
+    files["desk@2x.ico"] = encode_ico([(draw_desk(2 * n), 8) for n in (16, 32, 48)])
     files["desk.png"] = encode_png(draw_desk(48))
     files.update(app_icons())
     for name, fn in (("eye.ico", picture_eye), ("wastebin.ico", picture_wastebin), ("bulb.ico", picture_bulb),
                      ("shuttle.ico", picture_shuttle), ("addplus.ico", picture_addplus),
                      ("bars16.ico", picture_bars16)):
         files[name] = encode_ico([(fn(), 8)])
+        files[name.replace(".ico", "@2x.ico")] = encode_ico([(fn(2), 8)])
     files["lockscreen.bmp"] = picture_lockscreen()
-    files["padlock_closed.ico"] = lock_screen_icon(lambda c, s: draw_padlock(c, s, False))
-    files["padlock_open.ico"] = lock_screen_icon(lambda c, s: draw_padlock(c, s, True))
-    files["key.ico"] = lock_screen_icon(draw_key)
+    files["lockscreen@2x.bmp"] = picture_lockscreen(2)
+    for name, draw in (("padlock_closed.ico", lambda c, s: draw_padlock(c, s, False)),
+                       ("padlock_open.ico", lambda c, s: draw_padlock(c, s, True)), ("key.ico", draw_key)):
+        files[name] = lock_screen_icon(draw)
+        files[name.replace(".ico", "@2x.ico")] = lock_screen_icon(draw, 2)
     for name, fn in (("back.bmp", picture_back), ("forward.bmp", picture_forward), ("stop.bmp", picture_stop),
                      ("refresh.bmp", picture_refresh), ("home.bmp", picture_home), ("search.bmp", picture_search)):
         files[name] = encode_bmp24(fn())

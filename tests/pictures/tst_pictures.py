@@ -118,8 +118,15 @@ def check_gifs(expect):
         expect(transparent is not None and transparent in pixels, name + " has no transparent background")
 
 
+def doubled_icos():
+    """Each icon also drawn at twice the size for a device pixel ratio of 2: the same images, each twice
+    as wide and in the same depth."""
+    return {name.replace(".ico", "@2x.ico"): ([(size * 2, bpp) for size, bpp in images], None)
+            for name, (images, total) in ICOS.items()}
+
+
 def check_icos(expect):
-    for name, (images, total) in ICOS.items():
+    for name, (images, total) in list(ICOS.items()) + list(doubled_icos().items()):
         data = read(name)
         reserved, kind, count = struct.unpack("<HHH", data[:6])
         expect((reserved, kind, count) == (0, 1, len(images)), name + " has a wrong icon header")
@@ -154,6 +161,9 @@ def check_bmps(expect):
     expect(len(data) == 960054, "lockscreen.bmp is %d bytes" % len(data))
     expect(bmp_header(data) == (b"BM", 960054, 54, 40, 800, 600, 16, 0),
            "lockscreen.bmp is not an 800x600 16-bit uncompressed bitmap")
+    data = read("lockscreen@2x.bmp")
+    expect(bmp_header(data) == (b"BM", 3840054, 54, 40, 1600, 1200, 16, 0) and len(data) == 3840054,
+           "lockscreen@2x.bmp is not a 1600x1200 16-bit uncompressed bitmap")
     for name in TOOLBAR:
         # Each also drawn at twice the size for a device pixel ratio of 2.
         for file, size in ((name, 24), (name.replace(".bmp", "@2x.bmp"), 48)):
@@ -190,8 +200,8 @@ def main():
     checks = Checks()
     checks.group("redrawn files are byte-identical to resources/pictures", check_identical)
     checks.group("launcher GIFs at 1x and 2x: sizes, transparency, LZW data", check_gifs)
-    checks.group("icons: image sizes, bit depths, exact file sizes", check_icos)
-    checks.group("bitmaps: lock screen 800x600x16, toolbar 24x24x24 and 48x48x24", check_bmps)
+    checks.group("icons at 1x and 2x: image sizes, bit depths, exact file sizes", check_icos)
+    checks.group("bitmaps: lock screen 800x600x16 and 1600x1200x16, toolbar 24x24x24 and 48x48x24", check_bmps)
     checks.group("desk PNGs: 48x48 and the application icons, RGBA, valid chunks", check_pngs)
     print("%d passed, %d failed" % (checks.passed, checks.failed))
     return 1 if checks.failed else 0
