@@ -1,12 +1,13 @@
 #include "WindowKinds.h"
 
+#include "SharpPictures.h"
 #include "X11WindowHints.h"
 
 #include <QWidget>
 
 QIcon ApplicationIcon()
 {
-    return QIcon(QStringLiteral(":/pictures/desk.ico"));
+    return SharpIcon(QStringLiteral(":/pictures/desk.ico"));
 }
 
 QWidget* NewOffTaskBarWindow()

@@ -1,5 +1,7 @@
 #include "PictureButton.h"
 
+#include "SharpPictures.h"
+
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -15,18 +17,11 @@ bool PictureButton::SetPicture(const QString& path, bool fitToPicture, QSize ico
     QPixmap picture;
     if (path.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive)) {
         // An icon file holds several sizes; QIcon picks the one asked for instead of whichever comes first.
-        const QIcon icon(path);
+        const QIcon icon = SharpIcon(path);
         if (!icon.isNull())
-            picture = icon.pixmap(iconSize);
+            picture = icon.pixmap(iconSize, devicePixelRatioF());
     } else {
-        picture.load(path);
-        // On a screen of two device pixels to a pixel, the picture drawn at twice the size ("name@2x.ext").
-        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-        QPixmap sharp;
-        if (devicePixelRatioF() > 1 && sharp.load(path.left(dot) + QStringLiteral("@2x") + path.mid(dot))) {
-            sharp.setDevicePixelRatio(2);
-            picture = sharp;
-        }
+        picture = SharpPixmap(path, devicePixelRatioF());
     }
     if (picture.isNull())
         return false;

@@ -4,6 +4,7 @@
 #include "Module1.h"
 #include "PasswordBox.h"
 #include "RefusalDelay.h"
+#include "SharpPictures.h"
 #include "Twips.h"
 #include "WaitNotice.h"
 
@@ -15,7 +16,7 @@
 QWidget* frmcode::CreateWindow()
 {
     auto* form = new Lock::DialogWindow(QStringLiteral("Password"), Twips::Size(3750, 1545));
-    form->setWindowIcon(QIcon(QStringLiteral(":/pictures/padlock_open.ico")));
+    form->setWindowIcon(SharpIcon(QStringLiteral(":/pictures/padlock_open.ico")));
     form->move(Twips::Point(2835, 3480));
 
     lblLabels = new QLabel(QStringLiteral("&Password:"), form);

@@ -3,6 +3,7 @@
 #include "GraphicalButton.h"
 #include "LockGuard.h"
 #include "Module1.h"
+#include "SharpPictures.h"
 #include "Twips.h"
 #include "X11WindowHints.h"
 #include "frmchngpass.h"
@@ -18,7 +19,7 @@ namespace {
 Lock::GraphicalButton* NewButton(const QString& picture, const QString& caption, QWidget* parent,
                                  const QRect& place)
 {
-    auto* button = new Lock::GraphicalButton(QIcon(picture), caption, parent);
+    auto* button = new Lock::GraphicalButton(SharpIcon(picture), caption, parent);
     button->setGeometry(place);
     return button;
 }
@@ -33,7 +34,7 @@ QWidget* screenlock::CreateWindow()
     // minimized, closed or left behind on another desktop, and no panel lies over it.
     auto* form = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                                           Qt::WindowStaysOnTopHint);
-    form->setWindowIcon(QIcon(QStringLiteral(":/pictures/lock.ico")));
+    form->setWindowIcon(SharpIcon(QStringLiteral(":/pictures/lock.ico")));
     KeepOffTaskBar(form);
     primaryArea_ = new QWidget(form);
     FitToScreens();
@@ -43,7 +44,8 @@ QWidget* screenlock::CreateWindow()
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(Twips::Rect(-120, -120, 11895, 9015));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture1->setPixmap(QPixmap(QStringLiteral(":/pictures/lockscreen.bmp")));
+    Picture1->setPixmap(
+        SharpPixmap(QStringLiteral(":/pictures/lockscreen.bmp"), Picture1->devicePixelRatioF()));
     Picture1->setFocusPolicy(Qt::StrongFocus);
 
     QFont small = form->font();

@@ -3,6 +3,7 @@
 #include "ButtonTable.h"
 #include "CommandRunner.h"
 #include "FileDropTarget.h"
+#include "SharpPictures.h"
 #include "Twips.h"
 #include "WindowKinds.h"
 #include "frmcust.h"
@@ -14,6 +15,7 @@
 
 namespace {
 const QSize PictureSize(32, 32);
+const QSize HeldPictureSize(16, 16);
 
 QString ModeText(qint16 mode)
 {
@@ -31,7 +33,7 @@ QPushButton* PictureButton(QWidget* parent, const QRect& twips, const QString& p
 {
     auto* button = new QPushButton(parent);
     button->setGeometry(twips);
-    button->setIcon(QIcon(picture));
+    button->setIcon(SharpIcon(picture));
     button->setIconSize(PictureSize);
     button->setToolTip(tip);
     return button;
@@ -94,11 +96,17 @@ void frmuser::CreateCommandFrame(QWidget* window)
     lblmode = new QLabel(ModeText(RunMode), framcmnd);
     lblmode->setGeometry(Twips::Rect(120, 2280, 735, 255));
 
-    // The run button shows a second picture while it is held down.
-    connect(cmdrun, &QPushButton::pressed, this,
-            [this] { cmdrun->setIcon(QIcon(QStringLiteral(":/pictures/bars16.ico"))); });
-    connect(cmdrun, &QPushButton::released, this,
-            [this] { cmdrun->setIcon(QIcon(QStringLiteral(":/pictures/shuttle.ico"))); });
+    // The run button shows a second picture while it is held down. That one is small and is shown at its own
+    // size: asked for at the larger size, a screen of a higher ratio would get its double-size drawing
+    // enlarged to the larger size instead.
+    connect(cmdrun, &QPushButton::pressed, this, [this] {
+        cmdrun->setIcon(SharpIcon(QStringLiteral(":/pictures/bars16.ico")));
+        cmdrun->setIconSize(HeldPictureSize);
+    });
+    connect(cmdrun, &QPushButton::released, this, [this] {
+        cmdrun->setIcon(SharpIcon(QStringLiteral(":/pictures/shuttle.ico")));
+        cmdrun->setIconSize(PictureSize);
+    });
 
     connect(cmdmodif, &QPushButton::clicked, this, [this] { cmdmodif_Click(); });
     connect(cmddel, &QPushButton::clicked, this, [this] { cmddel_Click(); });

@@ -1,6 +1,7 @@
 #include "GraphicalButton.h"
 #include "LockFixture.h"
 #include "LockScreen.h"
+#include "SharpPictures.h"
 #include "Twips.h"
 #include "frmchngpass.h"
 #include "frmcode.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +29,8 @@ private slots:
     void closeRequestLeavesTheLockUp();
     void layout();
     void tabOrderRunsRightToLeft();
+    void picturesAreSharpAtRatio2_data();
+    void picturesAreSharpAtRatio2();
 
 private:
     static screenlock& Lock() { return DefaultForms::Get<screenlock>(); }
@@ -188,6 +192,59 @@ void TestScreenLock::layout()
     }
     // Neither Enter nor Esc is taken by a default or cancel button.
     QVERIFY(window->findChildren<QPushButton*>().isEmpty());
+}
+
+namespace {
+// The image of the given size as drawn in a picture file (an icon file holds several).
+QImage DrawnImage(const QString& path, const QSize& size)
+{
+    QImageReader reader(path);
+    QImage image;
+    while (reader.read(&image))
+        if (image.size() == size)
+            return image.convertToFormat(QImage::Format_ARGB32);
+    return {};
+}
+} // namespace
+
+// On a screen of two device pixels to a pixel each picture is the one drawn at twice the size, not the 1x
+// drawing enlarged (blurred).
+void TestScreenLock::picturesAreSharpAtRatio2_data()
+{
+    QTest::addColumn<QString>("shownBy");
+    QTest::addColumn<QString>("doubled");
+    QTest::newRow("backdrop") << "Picture1"
+                              << ":/pictures/lockscreen@2x.bmp";
+    QTest::newRow("window icon") << ""
+                                 << ":/pictures/lock@2x.ico";
+    QTest::newRow("Relock") << "nopas"
+                            << ":/pictures/padlock_closed@2x.ico";
+    QTest::newRow("Unlock") << "pas"
+                            << ":/pictures/padlock_open@2x.ico";
+    QTest::newRow("change Password") << "chnpas"
+                                     << ":/pictures/key@2x.ico";
+}
+
+void TestScreenLock::picturesAreSharpAtRatio2()
+{
+    QFETCH(QString, shownBy);
+    QFETCH(QString, doubled);
+    LockScreen();
+    QWidget* window = Lock().Window();
+    QPixmap shown;
+    if (shownBy == QLatin1String("Picture1")) {
+        // The test's screen has a ratio of 1, so the lock's own loading is asked for a ratio of 2.
+        shown = SharpPixmap(QStringLiteral(":/pictures/lockscreen.bmp"), 2);
+        QCOMPARE(shown.deviceIndependentSize().toSize(), Lock().Picture1->pixmap().size());
+    } else {
+        auto* button = window->findChild<Lock::GraphicalButton*>(shownBy);
+        const QIcon icon = button ? button->icon() : window->windowIcon();
+        shown = icon.pixmap(QSize(32, 32), 2);
+    }
+    QCOMPARE(shown.devicePixelRatio(), 2.0);
+    const QImage drawn = DrawnImage(doubled, shown.size());
+    QVERIFY2(!drawn.isNull(), qPrintable(doubled + QStringLiteral(" has no image of the shown size")));
+    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), drawn);
 }
 
 void TestScreenLock::tabOrderRunsRightToLeft()

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -28,6 +29,8 @@ private slots:
     void command_buttons_set_the_mode_data();
     void command_buttons_set_the_mode();
     void run_button_shows_bars_while_pressed();
+    void pictures_are_sharp_at_ratio_2_data();
+    void pictures_are_sharp_at_ratio_2();
     void delete_click_removes_and_shifts_data();
     void delete_click_removes_and_shifts();
     void modes_hold_for_one_click_data();
@@ -221,6 +224,52 @@ void TestFrmuser::run_button_shows_bars_while_pressed()
     QCOMPARE(form.cmdrun->icon().actualSize(QSize(32, 32)), QSize(16, 16));
     QTest::mouseRelease(form.cmdrun, Qt::LeftButton);
     QCOMPARE(form.cmdrun->icon().actualSize(QSize(32, 32)), QSize(32, 32));
+}
+
+// On a screen of two device pixels to a pixel each button shows the picture drawn at twice the size, not
+// the 1x drawing enlarged (blurred).
+void TestFrmuser::pictures_are_sharp_at_ratio_2_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<QString>("doubled");
+    QTest::addColumn<QSize>("devicePixels");
+    QTest::newRow("modify") << "cmdmodif" << false << ":/pictures/eye@2x.ico" << QSize(64, 64);
+    QTest::newRow("delete") << "cmddel" << false << ":/pictures/wastebin@2x.ico" << QSize(64, 64);
+    QTest::newRow("reload") << "cmdrel" << false << ":/pictures/bulb@2x.ico" << QSize(64, 64);
+    QTest::newRow("run") << "cmdrun" << false << ":/pictures/shuttle@2x.ico" << QSize(64, 64);
+    QTest::newRow("run held down") << "cmdrun" << true << ":/pictures/bars16@2x.ico" << QSize(32, 32);
+    QTest::newRow("add") << "addbutton" << false << ":/pictures/addplus@2x.ico" << QSize(64, 64);
+}
+
+void TestFrmuser::pictures_are_sharp_at_ratio_2()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, pressed);
+    QFETCH(QString, doubled);
+    QFETCH(QSize, devicePixels);
+    UserButtonsFixture f;
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    const QHash<QString, QPushButton*> buttons = {{QStringLiteral("cmdmodif"), form.cmdmodif},
+                                                  {QStringLiteral("cmddel"), form.cmddel},
+                                                  {QStringLiteral("cmdrel"), form.cmdrel},
+                                                  {QStringLiteral("cmdrun"), form.cmdrun},
+                                                  {QStringLiteral("addbutton"), form.addbutton}};
+    QPushButton* shownBy = buttons.value(button);
+    QVERIFY(shownBy);
+    if (pressed)
+        QTest::mousePress(shownBy, Qt::LeftButton);
+    const QPixmap shown = shownBy->icon().pixmap(shownBy->iconSize(), 2);
+    if (pressed)
+        QTest::mouseRelease(shownBy, Qt::LeftButton);
+    QCOMPARE(shown.devicePixelRatio(), 2.0);
+    QCOMPARE(shown.size(), devicePixels);
+    QImageReader reader(doubled);
+    QImage drawn;
+    QVERIFY(reader.read(&drawn));
+    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32),
+             drawn.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestFrmuser::delete_click_removes_and_shifts_data()
