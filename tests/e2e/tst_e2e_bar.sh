@@ -60,15 +60,6 @@ geometry() {
         END {split(frame, f, ","); print x - f[1] "," y - f[3] " " w + f[1] + f[2] "x" h + f[3] + f[4]}'
 }
 at_corner() { [ "$(geometry)" = "0,0 51x577" ]; }
-ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
-expect_ended() {
-    wait_for 20 ended || fail "$1 did not end the program"
-    local status=0
-    wait "$orvane_pid" || status=$?
-    orvane_pid=
-    [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
-}
-stored() { sed -n "s/^$1=//p" "$store"; }
 expect_store() {
     [ -f "$store" ] || fail "no settings file after $1"
     [ "$(stored ind)" = 0 ] || fail "after $1 \"ind\" is '$(stored ind)', expected 0"

@@ -36,8 +36,6 @@ hide_bar() {
     xdotool mousemove --window "$bar" 24 $((menu + 468)) click 1
     wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar"
 }
-stored() { sed -n "s/^$1=//p" "$store"; }
-ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
 
 echo "A second start brings the hidden bar back and ends"
 start_first

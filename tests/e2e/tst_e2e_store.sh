@@ -50,15 +50,6 @@ covers_screen() {
 }
 menu=36
 exit_picture() { xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1; }
-ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
-expect_ended() {
-    wait_for 20 ended || fail "$1 did not end the program"
-    local status=0
-    wait "$orvane_pid" || status=$?
-    orvane_pid=
-    [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
-}
-stored() { sed -n "s/^$1=//p" "$store"; }
 
 echo "A stored hash this build cannot check is kept byte for byte, and the lock says so"
 foreign='pbkdf2-sha256$20000001$00112233445566778899AABBCCDDEEFF$'$(printf 'AB%.0s' {1..32})

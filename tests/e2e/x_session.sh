@@ -53,3 +53,16 @@ start_xvfb() {
     export DISPLAY=":$(head -n1 "$work/display")"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 }
+
+# Whether the program started as orvane_pid has ended (a zombie counts: its end is only not yet collected).
+ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
+# Waits for the program's end and fails unless it ended well; the argument says what should have ended it.
+expect_ended() {
+    wait_for 20 ended || fail "$1 did not end the program"
+    local status=0
+    wait "$orvane_pid" || status=$?
+    orvane_pid=
+    [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
+}
+# The value of a key in the store file the script keeps in $store.
+stored() { sed -n "s/^$1=//p" "$store"; }

@@ -148,7 +148,6 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/config" orvane >"$work/orvane.log" 2>&1
 orvane_pid=$!
 wait_for 60 find_bar || fail "the installed program showed no bar"
 "$wm_close" "$wid" || fail "the close box could not be pressed"
-ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
 wait_for 20 ended || fail "closing the bar did not end the program"
 status=0
 wait "$orvane_pid" || status=$?

@@ -26,8 +26,6 @@ click() {
     [ -n "$wid" ] || fail "no window \"$1\" to click in"
     xdotool mousemove --window "$wid" "$2" "$3" click 1
 }
-stored() { sed -n "s/^$1=//p" "$store"; }
-ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
 # The program's windows titled "Orvane" other than the bar: its message boxes.
 message_box() {
     local w

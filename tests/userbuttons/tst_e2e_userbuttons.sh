@@ -27,8 +27,6 @@ click() {
     [ -n "$wid" ] || fail "no window \"$1\" to click in"
     xdotool mousemove --window "$wid" "$2" "$3" click 1
 }
-stored() { sed -n "s/^$1=//p" "$store"; }
-ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
 
 start_bar() {
     XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
