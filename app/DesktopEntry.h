@@ -5,8 +5,8 @@
 
 #include <optional>
 
-// An installed application as a desktop entry file describes it (the freedesktop Desktop Entry Specification:
-// the "[Desktop Entry]" group's Name, Exec, Icon and Terminal keys).
+// An installed application as its freedesktop.org desktop entry file describes it: the "[Desktop Entry]"
+// group's Name, Exec, Icon and Terminal keys.
 struct DesktopEntry {
     QString name; // in the user's language where the file gives it
     QString icon;

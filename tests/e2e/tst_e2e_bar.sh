@@ -69,7 +69,7 @@ expect_store() {
 # The client area below the two menu lines. Their height depends on the font, so the clicks aim at the middle
 # of tall targets: Dos spans 34 pixels, exit 49; the stand-in's record says which button a click really hit.
 menu=36
-click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+click_bar() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 
 echo "First run: place, task bar entry, no moving, a program button, the exit picture"
 start_bar
@@ -83,11 +83,11 @@ functions=$(xprop -id "$wid" _MOTIF_WM_HINTS | sed -n 's/.*= *[^,]*, *\([^,]*\),
 xdotool windowmove "$wid" 300 200
 wait_for 10 at_corner || fail "moved away, the bar stayed at $(geometry)"
 
-click 24 $((menu + 185))
+click_bar 24 $((menu + 185))
 wait_for 10 test -s "$work/started" || fail "clicking Dos started nothing"
 [ "$(cat "$work/started")" = Dos ] || fail "the click meant for Dos started: $(cat "$work/started")"
 
-click 20 $((menu + 352))
+click_bar 20 $((menu + 352))
 expect_ended "the exit picture"
 expect_store "the exit picture"
 first_pass=$(stored pass)
@@ -119,12 +119,12 @@ framed_at_corner() { [ "$(geometry)" = "0,0 $(framed_size)" ]; }
 wait_for 10 framed_at_corner || fail "framed, the bar is at $(geometry), expected 0,0 $(framed_size)"
 [ -n "$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')" ] || fail "icewm gave the bar no frame"
 iconic() { xprop -id "$wid" WM_STATE | grep -q 'window state: Iconic'; }
-click 24 $((menu + 468))
+click_bar 24 $((menu + 468))
 wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar"
 xdotool windowactivate "$wid"
 wait_for 10 eval '! iconic' || fail "the minimized bar could not be brought back"
 wait_for 10 framed_at_corner || fail "brought back, the bar is at $(geometry), expected 0,0 $(framed_size)"
-click 24 $((menu + 468))
+click_bar 24 $((menu + 468))
 wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar a second time"
 second_status=0
 XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 20 "$work/bin/orvane" >"$work/second.log" 2>&1 ||

@@ -12,10 +12,7 @@ source "$(dirname "$0")/x_session.sh"
 require Xvfb xdotool xprop icewm timeout
 start_xvfb
 
-mkdir -p "$work/bin" "$work/config/Orvane"
-cp "$program" "$work/bin/orvane"
-printf '[Installation]\nInitialPassword=e2e-secret\n' >"$work/bin/orvane-installation.ini"
-store="$work/config/Orvane/Orvane.ini"
+private_program "$program"
 printf '[Settings]\nind=1\n0=cmd-a\n1=Alpha\n' >"$store"
 
 icewm >"$work/icewm.log" 2>&1 &

@@ -66,3 +66,24 @@ expect_ended() {
 }
 # The value of a key in the store file the script keeps in $store.
 stored() { sed -n "s/^$1=//p" "$store"; }
+
+# A copy of the program in a folder of its own, beside an installation file that gives the tests' password, and
+# the store it keeps in $store once started with XDG_CONFIG_HOME="$work/config".
+private_program() {
+    mkdir -p "$work/bin" "$work/config/Orvane"
+    cp "$1" "$work/bin/orvane"
+    printf '[Installation]\nInitialPassword=e2e-secret\n' >"$work/bin/orvane-installation.ini"
+    store="$work/config/Orvane/Orvane.ini"
+}
+
+# The shown window titled exactly so, whether it is shown, whether it is gone, and a click at a point of its
+# client area, in pixels.
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+shown() { [ -n "$(window_named "$1")" ]; }
+gone() { [ -z "$(window_named "$1")" ]; }
+click() {
+    local wid
+    wid=$(window_named "$1")
+    [ -n "$wid" ] || fail "no window \"$1\" to click in"
+    xdotool mousemove --window "$wid" "$2" "$3" click 1
+}

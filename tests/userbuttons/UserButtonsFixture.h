@@ -4,6 +4,8 @@
 #include "Form.h"
 #include "Module1.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // One test's world: recording services, the default windows, and a table of `count` buttons that is also in
@@ -62,3 +64,13 @@ struct UserButtonsFixture {
     FakeServices services;
     DefaultForms forms; // after the services: windows unload while the fakes still exist
 };
+
+// Writes a file for a test to pick or drop, marked executable when asked; false when it cannot be written.
+inline bool WriteTestFile(const QString& path, const QByteArray& contents, bool executable)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        return false;
+    file.close();
+    return !executable || file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}

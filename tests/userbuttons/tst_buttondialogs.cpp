@@ -6,7 +6,6 @@
 #include "frmuser.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,12 +224,7 @@ void TestButtonDialogs::browse_fills_from_the_picked_file()
     UserButtonsFixture f(1);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-    file.close();
-    if (executable)
-        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    QVERIFY(WriteTestFile(path, contents, executable));
     // The quoting a file name needs inside double quotes.
     command.replace(QStringLiteral("@"), QString(path).replace(QStringLiteral("\""), QStringLiteral("\\\"")));
 

@@ -11,21 +11,9 @@ source "$(dirname "$0")/../e2e/x_session.sh"
 require Xvfb xdotool
 start_xvfb
 
-mkdir -p "$work/bin" "$work/config/Orvane"
-cp "$program" "$work/bin/orvane"
-printf '[Installation]\nInitialPassword=e2e-secret\n' >"$work/bin/orvane-installation.ini"
-store="$work/config/Orvane/Orvane.ini"
+private_program "$program"
 printf '[Settings]\nind=3\n0=cmd-a\n1=Alpha\n2=cmd-b\n3=Bravo\n4=cmd-c\n5=Charlie\n' >"$store"
 
-window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
-shown() { [ -n "$(window_named "$1")" ]; }
-gone() { [ -z "$(window_named "$1")" ]; }
-click() {
-    local wid
-    wid=$(window_named "$1")
-    [ -n "$wid" ] || fail "no window \"$1\" to click in"
-    xdotool mousemove --window "$wid" "$2" "$3" click 1
-}
 # The program's windows titled "Orvane" other than the bar: its message boxes.
 message_box() {
     local w

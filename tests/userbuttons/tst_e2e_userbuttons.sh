@@ -11,22 +11,9 @@ source "$(dirname "$0")/../e2e/x_session.sh"
 require Xvfb xdotool
 start_xvfb
 
-mkdir -p "$work/bin" "$work/config/Orvane"
-cp "$program" "$work/bin/orvane"
-printf '[Installation]\nInitialPassword=e2e-secret\n' >"$work/bin/orvane-installation.ini"
-store="$work/config/Orvane/Orvane.ini"
+private_program "$program"
 printf '[Settings]\nind=1\n0=touch %s/stored-ran\n1=Stored\n' "$work" >"$store"
 
-window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
-shown() { [ -n "$(window_named "$1")" ]; }
-gone() { [ -z "$(window_named "$1")" ]; }
-# Clicks at a point of a window's client area, in pixels.
-click() {
-    local wid
-    wid=$(window_named "$1")
-    [ -n "$wid" ] || fail "no window \"$1\" to click in"
-    xdotool mousemove --window "$wid" "$2" "$3" click 1
-}
 
 start_bar() {
     XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &

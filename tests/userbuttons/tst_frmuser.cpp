@@ -6,7 +6,6 @@
 #include "frmuser.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -527,12 +526,7 @@ void TestFrmuser::dropped_file_opens_the_add_dialog_filled()
     UserButtonsFixture f(2);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-    file.close();
-    if (contents.startsWith("#!"))
-        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    QVERIFY(WriteTestFile(path, contents, contents.startsWith("#!")));
     command.replace(QStringLiteral("@"), path);
     caption.replace(QStringLiteral("@"), path);
 
