@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 
+class QSocketNotifier;
+
 // One running copy of the program per user and display. The first copy holds a lock file, which a crash
-// leaves stale and the next start takes over, and listens on a local socket beside it; a later copy asks it
-// through the socket to bring its window back, and ends. Two copies would each save at close, and the last
-// would undo what the user did in the other.
+// leaves stale and the next start takes over, and listens on a Unix-domain socket beside it; a later copy
+// asks it through the socket to bring its window back, and ends. Two copies would each save at close, and the
+// last would undo what the user did in the other.
+// Plain sockets rather than Qt Network: the resident bar would otherwise map Qt Network and the Kerberos and
+// proxy libraries it brings, for one line each way.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -36,12 +39,16 @@ signals:
     void ActivationRequested();
 
 private:
+    enum class Asked { Answered, NotAnswered, NoOneListening };
+
     bool TakeLock();
     void Serve();
-    void Answer(class QLocalSocket* client);
+    void Accept();
+    void Answer(int client, QSocketNotifier* notifier);
+    Asked AskRunningCopy(std::chrono::milliseconds timeout) const;
 
     QString folder_;
     QString socketPath_;
     QLockFile lock_;
-    QLocalServer server_;
+    int listening_ = -1;
 };
