@@ -168,7 +168,11 @@ void SetPassword(const QString& password)
 {
     const QString hashed = PasswordHash::Make(password, HashIterations);
     if (hashed.isEmpty()) {
-        ShowMessage(QStringLiteral("The password could not be set: the system gave no random numbers."));
+        const QString unavailable = PasswordHash::Unavailable();
+        ShowMessage(unavailable.isEmpty()
+                        ? QStringLiteral("The password could not be set: the system gave no random numbers.")
+                        : QStringLiteral("The password could not be set: ") + unavailable +
+                              QStringLiteral(". Install Orvane again."));
         return;
     }
     LockPassword = hashed;
@@ -186,6 +190,9 @@ QString PasswordProblem()
         return QStringLiteral("The screen is not locked: no lock password is set up. Give one as "
                               "InitialPassword in the [Installation] section of ") +
                QDir::toNativeSeparators(Services::Installation().Path()) + QStringLiteral(".");
+    if (const QString unavailable = PasswordHash::Unavailable(); !unavailable.isEmpty())
+        return QStringLiteral("The screen is not locked: no password can be checked, because ") +
+               unavailable + QStringLiteral(". Install Orvane again.");
     if (!unhashedInitial && PasswordHash::Classify(LockPassword) != PasswordHash::StoredForm::Checkable)
         return QStringLiteral("The screen is not locked: the stored lock password cannot be checked by this "
                               "version of Orvane (its hash uses settings this version does not accept), so "

@@ -1,27 +1,70 @@
 #include "PasswordHash.h"
 
+#include "PasswordCrypto.h"
+#include "ProgramModules.h"
+
+#include <QFileInfo>
+#include <QLibrary>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 namespace {
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
 const QChar Separator = QLatin1Char('$');
 const QString SchemePrefix = Scheme + Separator;
 
-// Wipes a buffer that held password bytes before it is freed.
+// Wipes a buffer that held password bytes before it is freed; volatile, so the compiler keeps the stores.
 struct Wiped {
     QByteArray bytes;
     ~Wiped()
     {
-        if (!bytes.isEmpty())
-            OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+        volatile char* byte = bytes.isEmpty() ? nullptr : bytes.data();
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            byte[i] = 0;
     }
 };
+
+struct CryptoModule {
+    OrvaneDeriveKeyFunction deriveKey = nullptr;
+    OrvaneRandomBytesFunction randomBytes = nullptr;
+    OrvaneSameBytesFunction sameBytes = nullptr;
+    QString problem;
+};
+
+CryptoModule LoadCryptoModule()
+{
+    CryptoModule module;
+    const QString fileName = QStringLiteral(ORVANE_CRYPTO_MODULE);
+    const QStringList paths = ProgramModulePaths(fileName);
+    const auto found = std::find_if(paths.begin(), paths.end(),
+                                    [](const QString& path) { return QFileInfo(path).isFile(); });
+    if (found == paths.end()) {
+        module.problem = QStringLiteral("the module %1 is missing; it was looked for as %2")
+                             .arg(fileName, paths.join(QStringLiteral(" and ")));
+        return module;
+    }
+    // Once loaded it stays loaded; the QLibrary object may go.
+    QLibrary library(*found);
+    module.deriveKey =
+        reinterpret_cast<OrvaneDeriveKeyFunction>(library.resolve(PasswordCrypto::DeriveKeyName));
+    module.randomBytes =
+        reinterpret_cast<OrvaneRandomBytesFunction>(library.resolve(PasswordCrypto::RandomBytesName));
+    module.sameBytes =
+        reinterpret_cast<OrvaneSameBytesFunction>(library.resolve(PasswordCrypto::SameBytesName));
+    if (!module.deriveKey || !module.randomBytes || !module.sameBytes)
+        module.problem =
+            QStringLiteral("the module %1 cannot be used: %2").arg(*found, library.errorString());
+    return module;
+}
+
+// Loaded on the first hash or check, never at start-up.
+const CryptoModule& Crypto()
+{
+    static const CryptoModule module = LoadCryptoModule();
+    return module;
+}
 
 // This build writes lower case, but other tools write upper case; both spell the same bytes.
 bool IsHex(const QString& text, int length)
@@ -73,17 +116,20 @@ std::optional<Parsed> Parse(const QString& stored)
 namespace PasswordHash {
 QByteArray Derive(const QByteArray& password, const QByteArray& salt, int iterations, int keyBytes)
 {
+    if (!Crypto().deriveKey)
+        return {};
     QByteArray key(keyBytes, Qt::Uninitialized);
-    const int ok = PKCS5_PBKDF2_HMAC(
+    const int ok = Crypto().deriveKey(
         password.constData(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-        int(salt.size()), iterations, EVP_sha256(), keyBytes, reinterpret_cast<unsigned char*>(key.data()));
+        int(salt.size()), iterations, reinterpret_cast<unsigned char*>(key.data()), keyBytes);
     return ok == 1 ? key : QByteArray();
 }
 
 QString Make(const QString& password, int iterations)
 {
     QByteArray salt(SaltBytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), SaltBytes) != 1)
+    if (!Crypto().randomBytes ||
+        Crypto().randomBytes(reinterpret_cast<unsigned char*>(salt.data()), SaltBytes) != 1)
         return {};
     const Wiped utf8{password.toUtf8()};
     const QByteArray key = Derive(utf8.bytes, salt, iterations);
@@ -113,6 +159,11 @@ bool Matches(const QString& typed, const QString& stored)
     const Wiped utf8{typed.toUtf8()};
     const QByteArray key = Derive(utf8.bytes, parsed->salt, parsed->iterations);
     return key.size() == parsed->key.size() &&
-           CRYPTO_memcmp(key.constData(), parsed->key.constData(), size_t(key.size())) == 0;
+           Crypto().sameBytes(key.constData(), parsed->key.constData(), size_t(key.size())) == 1;
+}
+
+QString Unavailable()
+{
+    return Crypto().problem;
 }
 } // namespace PasswordHash

@@ -31,4 +31,8 @@ bool IsHashed(const QString& stored);
 
 // Whether the typed text is the password a hashed value records (exact, case-sensitive, constant-time).
 bool Matches(const QString& typed, const QString& stored);
+
+// Why passwords can be neither hashed nor checked (the hashing module cannot be loaded), or empty. Loads the
+// module if it is not yet loaded.
+QString Unavailable();
 } // namespace PasswordHash

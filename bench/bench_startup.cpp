@@ -40,16 +40,18 @@ constexpr auto BrowseWait = std::chrono::milliseconds(3000);
 constexpr auto AfterBrowserWait = std::chrono::milliseconds(2000);
 constexpr int BrowseRounds = 3;
 
-// A copy of the program in a folder of its own, beside its web engine module and an installation file whose
+// A copy of the program in a folder of its own, beside its modules and an installation file whose
 // home address is a page in that folder, so nothing is fetched from the network.
 bool PrepareProgram(const QString& buildDir, const QString& folder)
 {
-    const QString module = QStringLiteral("liborvane_webengine.so");
     QFile page(folder + QStringLiteral("/page.html"));
     QFile installation(folder + QStringLiteral("/orvane-installation.ini"));
-    if (!QFile::copy(buildDir + QStringLiteral("/orvane"), folder + QStringLiteral("/orvane")) ||
-        !QFile::copy(buildDir + QLatin1Char('/') + module, folder + QLatin1Char('/') + module) ||
-        !page.open(QIODevice::WriteOnly) || !installation.open(QIODevice::WriteOnly))
+    for (const char* file : {"orvane", "liborvane_webengine.so", "liborvane_crypto.so"}) {
+        const QString name = QLatin1String(file);
+        if (!QFile::copy(buildDir + QLatin1Char('/') + name, folder + QLatin1Char('/') + name))
+            return false;
+    }
+    if (!page.open(QIODevice::WriteOnly) || !installation.open(QIODevice::WriteOnly))
         return false;
     page.write("<html><head><title>Bench page</title></head><body><h1>Bench page</h1></body></html>");
     installation.write("[Installation]\nInitialPassword=bench\nHomeAddress=file://" +

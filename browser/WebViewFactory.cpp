@@ -1,10 +1,9 @@
 #include "WebViewFactory.h"
 
 #include "InstallationSettings.h"
+#include "ProgramModules.h"
 #include "Services.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
 
@@ -19,9 +18,7 @@ QString ModuleWebViewFactory::ModuleFileName()
 
 QStringList ModuleWebViewFactory::DefaultPaths()
 {
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    return {programDir.filePath(ModuleFileName()),
-            QDir::cleanPath(programDir.filePath(QStringLiteral("../lib/orvane/") + ModuleFileName()))};
+    return ProgramModulePaths(ModuleFileName());
 }
 
 ModuleWebViewFactory::ModuleWebViewFactory(QStringList paths) : paths_(std::move(paths)) {}

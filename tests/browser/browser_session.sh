@@ -26,7 +26,7 @@ server_ready() {
 wait_for 20 server_ready || fail "the page server did not start: $(cat "$work/http.log")"
 site="http://127.0.0.1:$port"
 
-cp "$ORVANE" "$work/bin/orvane"
+copy_program "$ORVANE"
 cp "$WEBENGINE_MODULE" "$work/bin/"
 printf '[Installation]\nInitialPassword=e2e-secret\nHomeAddress=%s/first.html\n' "$site" \
     >"$work/bin/orvane-installation.ini"

@@ -16,7 +16,7 @@ start_xvfb
 # A copy of the program beside an installation file whose program table maps every fixed command line to a
 # stand-in that writes down which one it was started for.
 mkdir -p "$work/bin" "$work/config"
-cp "$program" "$work/bin/orvane"
+copy_program "$program"
 printf '#!/bin/sh\necho "$1" >>"%s/started"\n' "$work" >"$work/bin/stand-in"
 chmod +x "$work/bin/stand-in"
 sed "s|@STAND_IN@|$work/bin/stand-in|" >"$work/bin/orvane-installation.ini" <<'EOF'

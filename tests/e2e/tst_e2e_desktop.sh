@@ -15,7 +15,7 @@ done
 start_xvfb
 
 mkdir -p "$work/bin" "$work/config"
-cp "$program" "$work/bin/orvane"
+copy_program "$program"
 cat >"$work/bin/orvane-installation.ini" <<'INI'
 [Installation]
 InitialPassword=e2e-secret

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the user stored survives the real program on an X server of its own, driven by real input: a stored
 # hash this build cannot check is kept byte for byte and the lock refuses to engage with a message instead of
-# locking the user out; a save that fails at exit (the disk full) offers Retry and keeps the program open until
+# locking the user out; without the module that hashes passwords the lock says so and no password is stored,
+# not even in clear; a save that fails at exit (the disk full) offers Retry and keeps the program open until
 # the user chooses, and "Quit without saving" is the only way to drop the changes.
 # Usage: tst_e2e_store.sh ORVANE
 set -euo pipefail
@@ -15,7 +16,7 @@ trap '[ -z "$mounted" ] || umount "$mounted" 2>/dev/null || true; cleanup' EXIT
 start_xvfb
 
 mkdir -p "$work/bin" "$work/config/Orvane"
-cp "$program" "$work/bin/orvane"
+copy_program "$program"
 printf '[Installation]\nInitialPassword=e2e-secret\n' >"$work/bin/orvane-installation.ini"
 folder="$work/config/Orvane"
 store="$folder/Orvane.ini"
@@ -64,6 +65,23 @@ exit_picture
 expect_ended "the exit picture"
 [ "$(stored pass)" = "$foreign" ] || fail "the stored hash became '$(stored pass)'"
 [ "$(stat -c %a "$store")" = 600 ] || fail "the store holding the hash has mode $(stat -c %a "$store")"
+
+echo "Without its password module the program says so, does not lock, and stores no password"
+mv "$work/bin/liborvane_crypto.so" "$work/crypto-module"
+rm -f "$store"
+start_bar
+xdotool mousemove --window "$bar" 24 $((menu + 224)) click 1 # the lock
+wait_for 10 message_shown || fail "the lock showed no message about the missing module"
+covers_screen && fail "the screen was locked with no way to check a password"
+answer Return
+wait_for 10 eval '! message_shown' || fail "the message did not close on Enter"
+exit_picture
+wait_for 10 message_shown || fail "the save at exit did not say the password could not be set"
+answer Return
+expect_ended "the exit picture"
+[ -z "$(stored pass)" ] || fail "a password was stored without its module: '$(stored pass)'"
+grep -q 'e2e-secret' "$store" && fail "the password was stored in clear"
+mv "$work/crypto-module" "$work/bin/liborvane_crypto.so"
 
 echo "A store that cannot be read is told at start-up and never written over"
 rm -f "$store"

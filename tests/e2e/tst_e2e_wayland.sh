@@ -17,7 +17,7 @@ trap 'stop_weston; cleanup' EXIT
 
 mkdir -p "$work/bin" "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
-cp "$program" "$work/bin/orvane"
+copy_program "$program"
 printf '[Installation]\nInitialPassword=e2e-secret\n' >"$work/bin/orvane-installation.ini"
 export XDG_RUNTIME_DIR="$work/runtime"
 unset DISPLAY QT_QPA_PLATFORM

@@ -67,11 +67,21 @@ expect_ended() {
 # The value of a key in the store file the script keeps in $store.
 stored() { sed -n "s/^$1=//p" "$store"; }
 
+# A copy of the program in $work/bin, with the password module it loads on first use beside it.
+copy_program() {
+    local module
+    module="$(dirname "$1")/liborvane_crypto.so"
+    [ -f "$module" ] || fail "the password module $module is missing"
+    mkdir -p "$work/bin"
+    cp "$1" "$work/bin/orvane"
+    cp "$module" "$work/bin/"
+}
+
 # A copy of the program in a folder of its own, beside an installation file that gives the tests' password, and
 # the store it keeps in $store once started with XDG_CONFIG_HOME="$work/config".
 private_program() {
-    mkdir -p "$work/bin" "$work/config/Orvane"
-    cp "$1" "$work/bin/orvane"
+    mkdir -p "$work/config/Orvane"
+    copy_program "$1"
     printf '[Installation]\nInitialPassword=e2e-secret\n' >"$work/bin/orvane-installation.ini"
     store="$work/config/Orvane/Orvane.ini"
 }

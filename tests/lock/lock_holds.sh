@@ -11,7 +11,7 @@ trap 'for pid in "$holder_pid" "$other_pid"; do if [ -n "$pid" ]; then kill "$pi
 cleanup' EXIT
 
 mkdir -p "$work/bin" "$work/config"
-cp "$program" "$work/bin/orvane"
+copy_program "$program"
 cp "$installation" "$work/bin/orvane-installation.ini"
 password=$(sed -n 's/^InitialPassword=//p' "$installation" | tr -d '\r')
 [ -n "$password" ] || fail "the installation file gives no InitialPassword"

@@ -13,7 +13,7 @@ require Xvfb xdotool xwininfo xprop
 start_xvfb
 
 mkdir -p "$work/bin" "$work/config"
-cp "$program" "$work/bin/orvane"
+copy_program "$program"
 cp "$installation" "$work/bin/orvane-installation.ini"
 shipped=$(sed -n 's/^InitialPassword=//p' "$installation" | tr -d '\r')
 [ -n "$shipped" ] || fail "the installation file gives no InitialPassword"

@@ -86,6 +86,7 @@ echo "File list"
 dpkg-deb -c "$deb" >"$work/contents"
 expected="/etc/orvane/orvane-installation.ini
 /usr/bin/orvane
+/usr/lib/orvane/liborvane_crypto.so
 /usr/lib/orvane/liborvane_webengine.so
 /usr/share/applications/orvane.desktop
 /usr/share/doc/orvane/copyright
@@ -109,7 +110,7 @@ if awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' "$work/contents" | grep -q .; then
 fi
 
 dpkg-deb -x "$deb" "$work/tree"
-for binary in usr/bin/orvane usr/lib/orvane/liborvane_webengine.so; do
+for binary in usr/bin/orvane usr/lib/orvane/liborvane_crypto.so usr/lib/orvane/liborvane_webengine.so; do
     file "$work/tree/$binary" | grep -q 'stripped' && ! file "$work/tree/$binary" | grep -q 'not stripped' ||
         fail "$binary is not stripped"
     if readelf -d "$work/tree/$binary" | grep -Eq 'R(UN)?PATH'; then
