@@ -1,6 +1,7 @@
 #include "BrowserHost.h"
 #include "BrowserWindows.h"
 #include "CommandRunner.h"
+#include "FontWarmUp.h"
 #include "Form.h"
 #include "InstallationSettings.h"
 #include "OneCopy.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     PreferX11UnderWayland();
+    const FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);
     QApplication::setQuitOnLastWindowClosed(false);
