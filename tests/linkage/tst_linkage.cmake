@@ -1,6 +1,7 @@
 # Checks that the build links no Qt WebEngine into the program (LINKED: what it found, comma-separated) and
-# that the program does not ask the dynamic loader for it, while it does ask for Qt Widgets; and that the web
-# engine module beside the program links Qt WebEngine, so the name pattern below is known to match.
+# that the program does not ask the dynamic loader for it, nor for libcrypto or Qt Network, while it does ask
+# for Qt Widgets; and that the web engine module beside the program links Qt WebEngine, so the name pattern
+# below is known to match.
 # Usage: cmake -DREADELF=readelf -DPROGRAM=path -DMODULE=path -DLINKED=items -P tst_linkage.cmake
 
 # The NEEDED entries of an ELF file's dynamic section.
@@ -34,6 +35,14 @@ list(FILTER linked INCLUDE REGEX ${web_engine})
 if(linked)
     message(FATAL_ERROR "${PROGRAM} links Qt WebEngine (${linked}); the browser must reach it only through "
                         "the module loaded on first use")
+endif()
+
+# Neither does it link what it needs only now and then: libcrypto comes with the password module on the first
+# hash or check, and the one-copy check needs no Qt Network.
+set(occasional ${program_libraries})
+list(FILTER occasional INCLUDE REGEX "^(libcrypto|libssl|libQt[0-9]*Network)")
+if(occasional)
+    message(FATAL_ERROR "${PROGRAM} links ${occasional}, which the resident bar must not map")
 endif()
 
 if(NOT EXISTS ${MODULE})
