@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 // How long a window manager is given to frame a newly shown window, and how often it is looked for.
@@ -17,8 +18,10 @@ PinnedWindow::PinnedWindow(QWidget* window, const QRect& outer)
 {
     window_->installEventFilter(this);
     // Asked for explicitly, the place goes into the window's size hints, which window managers that place
-    // new windows themselves (weston's) honour.
-    window_->move(outer_.topLeft());
+    // new windows themselves (weston's) honour. Weston's takes a request for (0, 0) for none at all, so until
+    // the window is on screen the bar asks for a pixel below its place; Apply corrects that once it is shown.
+    const QPoint asked = outer_.topLeft().isNull() ? QPoint(0, 1) : outer_.topLeft();
+    window_->move(asked);
 }
 
 void PinnedWindow::Apply()
@@ -35,6 +38,10 @@ void PinnedWindow::Apply()
 
     if (window_->isVisible())
         ReserveStrip();
+    // Until the window manager has put the window on screen, a move would reach it as a new request before
+    // the map, and weston's then places the window itself.
+    if (!window_->windowHandle() || !window_->windowHandle()->isExposed())
+        return;
     const QPoint at = window_->pos();
     if (at == outer_.topLeft()) {
         correctedFrom_.reset();
@@ -73,9 +80,9 @@ void PinnedWindow::CheckFrameInTree(int triesLeft)
 {
     if (!window_->isVisible() || window_->isMinimized())
         return;
-    if (FrameFromWindowTree(window_)) {
-        Apply();
-    } else if (triesLeft > 0) {
+    // Placed in any case: without a window manager nothing else tells the window it is on screen.
+    Apply();
+    if (!FrameFromWindowTree(window_) && triesLeft > 0) {
         // Not framed yet, or never: a window manager without frames, or none.
         QTimer::singleShot(FrameSettleMs, this, [this, triesLeft] { CheckFrameInTree(triesLeft - 1); });
     }

@@ -108,8 +108,6 @@ QWidget* frmMain::CreateWindow()
     for (const ButtonControl& design : Buttons)
         controls |= Twips::Rect(design.left, design.top, design.width, design.height);
     client->setMinimumSize(controls.right() + 1, controls.bottom() + 1);
-
-    OfferOnlyCloseAndMinimize(window);
     return window;
 }
 
@@ -178,6 +176,10 @@ void frmMain::form_load()
 {
     place_ = new PinnedWindow(Window(), Twips::Rect(BarLeft, BarTop, BarWidth, BarHeight));
     place_->Apply();
+    // Only now, with its place and size known, is the native window made (setting the hint makes it): a
+    // window moved or resized between being made and being shown is one weston's window manager places
+    // itself.
+    OfferOnlyCloseAndMinimize(Window());
     Module1::LoadSettings();
 }
 

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The real program in a Wayland session (weston's headless backend) with XWayland: the bar runs through
-# XWayland, asks for the top-left corner, and keeps a client area that holds its controls inside weston's
-# thick frame. Without XWayland it says in one line that it cannot place itself.
+# XWayland, shows at the top-left corner of weston's screen, and keeps a client area that holds its controls
+# inside weston's thick frame. Without XWayland it says in one line that it cannot place itself.
 # Usage: tst_e2e_wayland.sh ORVANE
 set -euo pipefail
 program=$1
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/x_session.sh"
-for tool in weston Xwayland xdotool xwininfo; do
+for tool in weston weston-screenshooter Xwayland xdotool xwininfo convert import; do
     command -v "$tool" >/dev/null || fail "$tool, which this test needs, is not installed (tools/setup.sh installs it)"
 done
 weston_pid=
@@ -23,8 +23,10 @@ export XDG_RUNTIME_DIR="$work/runtime"
 unset DISPLAY QT_QPA_PLATFORM
 
 # Weston picks a free X display for XWayland itself and says which in its log.
-weston --backend=headless-backend.so --xwayland --socket=orvane-wayland --width=1280 --height=1024 \
-    --log="$work/weston.log" >/dev/null 2>&1 &
+# Drawn in software, so the screen can be taken as a picture (--debug lets a client take it): XWayland's window
+# positions are not where weston shows the windows, the picture is.
+weston --backend=headless-backend.so --use-pixman --debug --xwayland --socket=orvane-wayland --width=1280 \
+    --height=1024 --log="$work/weston.log" >/dev/null 2>&1 &
 weston_pid=$!
 xwayland_display() { sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -n1; }
 wait_for 30 eval '[ -n "$(xwayland_display)" ]' || {
@@ -42,7 +44,7 @@ kill "$orvane_pid" 2>/dev/null || true
 wait "$orvane_pid" 2>/dev/null || true
 orvane_pid=
 
-echo "With XWayland the bar runs through it, asks for the top-left corner, and keeps its controls whole"
+echo "With XWayland the bar runs through it, shows at the top-left corner, and keeps its controls whole"
 export DISPLAY
 DISPLAY=$(xwayland_display)
 XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
@@ -53,26 +55,33 @@ find_bar() {
     [ -n "$wid" ]
 }
 wait_for 30 find_bar || fail "no X window named Orvane appeared on XWayland"
-# Weston's window manager gives no frame extents: it puts the window into a frame window of its own, with
-# the title bar and the shadow around it.
-frame_offset() {
-    xwininfo -id "$wid" | awk '/Relative upper-left X/ {x = $NF} /Relative upper-left Y/ {y = $NF} END {print x, y}'
-}
 client() { xwininfo -id "$wid" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w, h}'; }
-asked_place() { xprop -id "$wid" WM_NORMAL_HINTS | sed -n 's/.*user specified location: *\([-0-9]*\), *\([-0-9]*\).*/\1 \2/p'; }
 # The controls: the widest push button is 49 pixels, the last one ends 489 pixels below the two menu lines.
 holds_controls() {
     local w h
     read -r w h <<<"$(client)"
     [ "$w" -ge 49 ] && [ "$h" -ge $((489 + 2 * 15)) ]
 }
-wait_for 15 holds_controls || fail "the client area is $(client) inside a frame offset by $(frame_offset)"
-# Weston places a new window itself and moves it no more; the bar asks for the corner: its frame there, or,
-# before it knows its frame, its client.
-asked=$(asked_place)
-[ "$asked" = "$(frame_offset)" ] || [ "$asked" = "0 0" ] ||
-    fail "the bar asks for $asked, not for the corner (its frame is offset by $(frame_offset))"
-echo "The client area is $(client), the frame offset $(frame_offset), the place asked for $asked"
+wait_for 15 holds_controls || fail "the client area is $(client)"
+
+# Where weston shows the bar: the box around the pixels of the bar's background colour (nothing else on weston's
+# desktop has it) in a picture of the screen, as width, height, left and top.
+background=$(import -window "$wid" -format '%[pixel:p{2,300}]' info: 2>/dev/null) ||
+    fail "no picture of the bar's own window"
+shown_box() {
+    rm -f "$work"/wayland-screenshot-*.png
+    (cd "$work" && weston-screenshooter) >/dev/null 2>&1 || return 1
+    convert "$work"/wayland-screenshot-*.png -fill black +opaque "$background" -fill white -opaque "$background" \
+        -trim -format '%w %h %X %Y\n' info: 2>/dev/null | tr -d '+'
+}
+# Weston's frame is 6 pixels at the side and 27 above (its shadow does not count); its panel covers the top 32.
+at_corner() {
+    local w h x y
+    read -r w h x y <<<"$(shown_box)" || return 1
+    [ -n "$y" ] && [ "$x" -le 8 ] && [ "$y" -le 64 ] && [ "$w" -ge 40 ] && [ "$h" -ge 400 ]
+}
+wait_for 15 at_corner || fail "weston shows the bar's background at $(shown_box) (width height left top)"
+echo "The client area is $(client); weston shows the bar's background at $(shown_box) (width height left top)"
 kill "$orvane_pid" 2>/dev/null || true
 wait "$orvane_pid" 2>/dev/null || true
 orvane_pid=
