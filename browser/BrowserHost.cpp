@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "BrowserMessages.h"
+#include "FontWarmUp.h"
 #include "Form.h"
 #include "InstallationSettings.h"
 #include "Services.h"
@@ -149,6 +150,7 @@ int RunBrowserProcess(int argc, char* argv[], BrowserRendering rendering)
     }
 
     ChooseRendering(rendering);
+    const FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);
     QApplication::setQuitOnLastWindowClosed(false);
