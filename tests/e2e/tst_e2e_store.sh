@@ -51,16 +51,20 @@ covers_screen() {
 }
 menu=36
 exit_picture() { xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1; }
+# Clicks the lock picture and expects a message, answered with Enter, instead of a locked screen.
+lock_refused() {
+    xdotool mousemove --window "$bar" 24 $((menu + 224)) click 1
+    wait_for 10 message_shown || fail "the lock showed no message about $1"
+    covers_screen && fail "the screen was locked despite $1"
+    answer Return
+    wait_for 10 eval '! message_shown' || fail "the message did not close on Enter"
+}
 
 echo "A stored hash this build cannot check is kept byte for byte, and the lock says so"
 foreign='pbkdf2-sha256$20000001$00112233445566778899AABBCCDDEEFF$'$(printf 'AB%.0s' {1..32})
 printf '[Settings]\nind=1\n0=cmd-a\n1=Alpha\npass=%s\n' "$foreign" >"$store"
 start_bar
-xdotool mousemove --window "$bar" 24 $((menu + 224)) click 1 # the lock
-wait_for 10 message_shown || fail "the lock showed no message about the stored password"
-covers_screen && fail "the screen was locked with a password nothing can check"
-answer Return
-wait_for 10 eval '! message_shown' || fail "the message did not close on Enter"
+lock_refused "a stored password it cannot check"
 exit_picture
 expect_ended "the exit picture"
 [ "$(stored pass)" = "$foreign" ] || fail "the stored hash became '$(stored pass)'"
@@ -70,11 +74,7 @@ echo "Without its password module the program says so, does not lock, and stores
 mv "$work/bin/liborvane_crypto.so" "$work/crypto-module"
 rm -f "$store"
 start_bar
-xdotool mousemove --window "$bar" 24 $((menu + 224)) click 1 # the lock
-wait_for 10 message_shown || fail "the lock showed no message about the missing module"
-covers_screen && fail "the screen was locked with no way to check a password"
-answer Return
-wait_for 10 eval '! message_shown' || fail "the message did not close on Enter"
+lock_refused "a missing password module"
 exit_picture
 wait_for 10 message_shown || fail "the save at exit did not say the password could not be set"
 answer Return
