@@ -36,16 +36,6 @@ printf '[Settings]\nind=1\n0=xterm\n1=Terminal\n' >"$store"
 # Tests run as root, for which Qt WebEngine will not start its sandbox.
 export QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox"
 
-bar=
-find_bar() {
-    bar=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1)
-    [ -n "$bar" ]
-}
-start_bar() {
-    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
-    orvane_pid=$!
-    wait_for 30 find_bar || fail "no window named Orvane appeared"
-}
 running() { kill -0 "$1" 2>/dev/null && ! grep -q '^State:.*zombie' "/proc/$1/status" 2>/dev/null; }
 alive() { running "$orvane_pid"; }
 # The visible windows captioned exactly so.

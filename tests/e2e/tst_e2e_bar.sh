@@ -41,21 +41,11 @@ size=7
 EOF
 store="$work/config/Orvane/Orvane.ini"
 
-wid=
-find_bar() {
-    wid=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1)
-    [ -n "$wid" ]
-}
-start_bar() {
-    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
-    orvane_pid=$!
-    wait_for 30 find_bar || fail "no window named Orvane appeared"
-}
 # The outer rectangle: the client's, grown by the frame the window manager reports (none without one).
 geometry() {
     local frame
-    frame=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
-    xwininfo -id "$wid" | awk -v frame="${frame:-0,0,0,0}" '
+    frame=$(xprop -id "$bar" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    xwininfo -id "$bar" | awk -v frame="${frame:-0,0,0,0}" '
         /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
         END {split(frame, f, ","); print x - f[1] "," y - f[3] " " w + f[1] + f[2] "x" h + f[3] + f[4]}'
 }
@@ -69,18 +59,18 @@ expect_store() {
 # The client area below the two menu lines. Their height depends on the font, so the clicks aim at the middle
 # of tall targets: Dos spans 34 pixels, exit 49; the stand-in's record says which button a click really hit.
 menu=36
-click_bar() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+click_bar() { xdotool mousemove --window "$bar" "$1" "$2" click 1; }
 
 echo "First run: place, task bar entry, no moving, a program button, the exit picture"
 start_bar
 wait_for 10 at_corner || fail "the bar is at $(geometry), expected 0,0 51x577"
-xprop -id "$wid" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_NORMAL' ||
-    fail "not a normal window: $(xprop -id "$wid" _NET_WM_WINDOW_TYPE)"
-if xprop -id "$wid" _NET_WM_STATE | grep -q SKIP_TASKBAR; then fail "the bar asks to have no task bar entry"; fi
-functions=$(xprop -id "$wid" _MOTIF_WM_HINTS | sed -n 's/.*= *[^,]*, *\([^,]*\),.*/\1/p')
+xprop -id "$bar" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_NORMAL' ||
+    fail "not a normal window: $(xprop -id "$bar" _NET_WM_WINDOW_TYPE)"
+if xprop -id "$bar" _NET_WM_STATE | grep -q SKIP_TASKBAR; then fail "the bar asks to have no task bar entry"; fi
+functions=$(xprop -id "$bar" _MOTIF_WM_HINTS | sed -n 's/.*= *[^,]*, *\([^,]*\),.*/\1/p')
 [ -n "$functions" ] && (((functions & 0x4) == 0 && (functions & 0x2) == 0 && (functions & 0x8) != 0)) ||
     fail "the window manager is not told to offer minimizing but no moving or resizing: '$functions'"
-xdotool windowmove "$wid" 300 200
+xdotool windowmove "$bar" 300 200
 wait_for 10 at_corner || fail "moved away, the bar stayed at $(geometry)"
 
 click_bar 24 $((menu + 185))
@@ -95,7 +85,7 @@ first_pass=$(stored pass)
 echo "Second run: the close box"
 start_bar
 wait_for 10 at_corner || fail "the bar is at $(geometry), expected 0,0 51x577"
-"$wm_close" "$wid"
+"$wm_close" "$bar"
 expect_ended "the close box"
 expect_store "the close box"
 [ "$(stored pass)" = "$first_pass" ] || fail "the stored password changed without being changed"
@@ -112,16 +102,16 @@ start_bar
 # The client keeps the 49 pixels its push buttons need: a frame thicker than 2 pixels widens the outer size.
 framed_size() {
     local frame
-    frame=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    frame=$(xprop -id "$bar" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
     awk -v frame="$frame" 'BEGIN {split(frame, f, ","); w = 49 + f[1] + f[2]; print (w > 51 ? w : 51) "x577"}'
 }
 framed_at_corner() { [ "$(geometry)" = "0,0 $(framed_size)" ]; }
 wait_for 10 framed_at_corner || fail "framed, the bar is at $(geometry), expected 0,0 $(framed_size)"
-[ -n "$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')" ] || fail "icewm gave the bar no frame"
-iconic() { xprop -id "$wid" WM_STATE | grep -q 'window state: Iconic'; }
+[ -n "$(xprop -id "$bar" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')" ] || fail "icewm gave the bar no frame"
+iconic() { xprop -id "$bar" WM_STATE | grep -q 'window state: Iconic'; }
 click_bar 24 $((menu + 468))
 wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar"
-xdotool windowactivate "$wid"
+xdotool windowactivate "$bar"
 wait_for 10 eval '! iconic' || fail "the minimized bar could not be brought back"
 wait_for 10 framed_at_corner || fail "brought back, the bar is at $(geometry), expected 0,0 $(framed_size)"
 click_bar 24 $((menu + 468))
@@ -134,6 +124,6 @@ wait_for 10 eval '! iconic' || fail "a second start did not bring the hidden bar
 [ "$(xdotool search --onlyvisible --name '^Orvane$' | wc -l)" -eq 1 ] || fail "a second start left two bars"
 wait_for 10 framed_at_corner ||
     fail "brought back by a second start, the bar is at $(geometry), expected 0,0 $(framed_size)"
-"$wm_close" "$wid"
+"$wm_close" "$bar"
 expect_ended "the close box under a window manager"
 kill "$icewm_pid" 2>/dev/null || true

@@ -30,20 +30,13 @@ icewm >"$work/icewm.log" 2>&1 &
 icewm_pid=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
 
-wid=
-find_bar() {
-    wid=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1)
-    [ -n "$wid" ]
-}
-XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
-orvane_pid=$!
-wait_for 30 find_bar || fail "no window named Orvane appeared"
+start_bar
 
-frame() { xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' '; }
+frame() { xprop -id "$bar" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' '; }
 wait_for 10 eval '[ -n "$(frame)" ]' || fail "icewm gave the bar no frame"
 # The outer rectangle: the client's, grown by the frame.
 outer() {
-    xwininfo -id "$wid" | awk -v frame="$(frame)" '
+    xwininfo -id "$bar" | awk -v frame="$(frame)" '
         /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
         END {split(frame, f, ","); print x - f[1], y - f[3], w + f[1] + f[2], h + f[3] + f[4], w, h}'
 }
@@ -53,25 +46,25 @@ read -r _ _ width height client_width _ <<<"$(outer)"
 # The push buttons are 49 pixels wide: the client keeps them whole inside any frame.
 [ "$client_width" -ge 49 ] || fail "the client area is $client_width pixels wide, narrower than its buttons"
 
-strut() { xprop -id "$wid" _NET_WM_STRUT_PARTIAL | sed -n 's/.*= *//p' | tr -d ' '; }
+strut() { xprop -id "$bar" _NET_WM_STRUT_PARTIAL | sed -n 's/.*= *//p' | tr -d ' '; }
 expected="$width,0,0,0,0,$((height - 1)),0,0,0,0,0,0"
 reserved() { [ "$(strut)" = "$expected" ]; }
-released() { xprop -id "$wid" _NET_WM_STRUT_PARTIAL | grep -q 'not found'; }
+released() { xprop -id "$bar" _NET_WM_STRUT_PARTIAL | grep -q 'not found'; }
 workarea_left() { xprop -root _NET_WORKAREA | sed -n 's/.*= *\([0-9]*\),.*/\1/p'; }
 
 echo "Shown, the bar reserves its strip"
 wait_for 10 reserved || fail "the strut is '$(strut)', expected '$expected'"
-[ "$(xprop -id "$wid" _NET_WM_STRUT | sed -n 's/.*= *//p' | tr -d ' ')" = "$width,0,0,0" ] ||
-    fail "_NET_WM_STRUT is '$(xprop -id "$wid" _NET_WM_STRUT)'"
+[ "$(xprop -id "$bar" _NET_WM_STRUT | sed -n 's/.*= *//p' | tr -d ' ')" = "$width,0,0,0" ] ||
+    fail "_NET_WM_STRUT is '$(xprop -id "$bar" _NET_WM_STRUT)'"
 wait_for 10 eval '[ "$(workarea_left)" = "$width" ]' ||
     fail "the window manager's work area starts at $(workarea_left), not beside the bar at $width"
 
 echo "A fixed button with no stand-in installed names the programs looked for"
 menu=36
-xdotool mousemove --window "$wid" 25 $((menu + 15)) click 1
+xdotool mousemove --window "$bar" 25 $((menu + 15)) click 1
 box=
 find_box() {
-    box=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | grep -vx "$wid" | head -n1)
+    box=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | grep -vx "$bar" | head -n1)
     [ -n "$box" ]
 }
 wait_for 10 find_box || fail "no message box appeared"
@@ -89,16 +82,16 @@ xdotool key Return
 wait_for 10 eval '! find_box' || fail "the message box did not close"
 
 echo "Hidden by \"Hide Toolbar\", the bar gives the strip back; brought back, it reserves it again"
-iconic() { xprop -id "$wid" WM_STATE | grep -q 'window state: Iconic'; }
-xdotool mousemove --window "$wid" 24 $((menu + 468)) click 1
+iconic() { xprop -id "$bar" WM_STATE | grep -q 'window state: Iconic'; }
+xdotool mousemove --window "$bar" 24 $((menu + 468)) click 1
 wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar"
 wait_for 10 released || fail "hidden, the bar still reserves '$(strut)'"
 wait_for 10 eval '[ "$(workarea_left)" = 0 ]' || fail "hidden, the work area still starts at $(workarea_left)"
-xdotool windowactivate "$wid"
+xdotool windowactivate "$bar"
 wait_for 10 eval '! iconic' || fail "the minimized bar could not be brought back"
 wait_for 10 reserved || fail "brought back, the strut is '$(strut)', expected '$expected'"
 
-xdotool mousemove --window "$wid" 20 $((menu + 352)) click 1 # the exit picture
+xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1 # the exit picture
 wait_for 20 eval '! kill -0 "$orvane_pid" 2>/dev/null || grep -q "^State:.*zombie" "/proc/$orvane_pid/status"' ||
     fail "the exit picture did not end the program"
 wait "$orvane_pid" || fail "the program ended with a failure status"

@@ -20,13 +20,6 @@ icewm_pid=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
 
 bars() { xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | wc -l; }
-bar=
-start_first() {
-    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >>"$work/orvane.log" 2>&1 &
-    orvane_pid=$!
-    wait_for 30 eval 'bar=$(xdotool search --all --onlyvisible --pid "$orvane_pid" --name "^Orvane\$" | head -n1); [ -n "$bar" ]' ||
-        fail "no bar appeared"
-}
 iconic() { xprop -id "$bar" WM_STATE | grep -q 'window state: Iconic'; }
 menu=36
 hide_bar() {
@@ -35,7 +28,7 @@ hide_bar() {
 }
 
 echo "A second start brings the hidden bar back and ends"
-start_first
+start_bar
 wait_for 10 test -s "$store" || fail "the store is gone"
 hide_bar
 before=$(cat "$store")
@@ -73,11 +66,11 @@ orvane_pid=
 stored pass | grep -Eqx 'pbkdf2-sha256\$600000\$[0-9a-f]{32}\$[0-9a-f]{64}' || fail "pass is '$(stored pass)'"
 
 echo "A copy killed outright does not stop the next start"
-start_first
+start_bar
 kill -KILL "$orvane_pid"
 wait "$orvane_pid" 2>/dev/null || true
 orvane_pid=
-start_first
+start_bar
 [ "$(bars)" -eq 1 ] || fail "$(bars) bars are on the screen"
 xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1
 wait_for 20 ended || fail "the exit picture did not end the program"

@@ -22,12 +22,6 @@ folder="$work/config/Orvane"
 store="$folder/Orvane.ini"
 
 named_of_ours() { xdotool search --all --onlyvisible --pid "$orvane_pid" --name '^Orvane$' 2>/dev/null; }
-bar=
-start_bar() {
-    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >>"$work/orvane.log" 2>&1 &
-    orvane_pid=$!
-    wait_for 30 eval 'bar=$(named_of_ours | head -n1); [ -n "$bar" ]' || fail "no bar appeared"
-}
 # A window of the program titled "Orvane" that is not the bar: a message box.
 message_box() {
     local w

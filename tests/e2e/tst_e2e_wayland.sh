@@ -47,15 +47,8 @@ orvane_pid=
 echo "With XWayland the bar runs through it, shows at the top-left corner, and keeps its controls whole"
 export DISPLAY
 DISPLAY=$(xwayland_display)
-XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
-orvane_pid=$!
-wid=
-find_bar() {
-    wid=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1)
-    [ -n "$wid" ]
-}
-wait_for 30 find_bar || fail "no X window named Orvane appeared on XWayland"
-client() { xwininfo -id "$wid" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w, h}'; }
+start_bar
+client() { xwininfo -id "$bar" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w, h}'; }
 # The controls: the widest push button is 49 pixels, the last one ends 489 pixels below the two menu lines.
 holds_controls() {
     local w h
@@ -66,7 +59,7 @@ wait_for 15 holds_controls || fail "the client area is $(client)"
 
 # Where weston shows the bar: the box around the pixels of the bar's background colour (nothing else on weston's
 # desktop has it) in a picture of the screen, as width, height, left and top.
-background=$(import -window "$wid" -format '%[pixel:p{2,300}]' info: 2>/dev/null) ||
+background=$(import -window "$bar" -format '%[pixel:p{2,300}]' info: 2>/dev/null) ||
     fail "no picture of the bar's own window"
 shown_box() {
     rm -f "$work"/wayland-screenshot-*.png

@@ -86,6 +86,16 @@ private_program() {
     store="$work/config/Orvane/Orvane.ini"
 }
 
+# Starts the copy in $work/bin with its store under $work/config and waits for its bar: $bar is the bar's window
+# (the program's own, so a message box titled alike is never taken for it), $orvane_pid the program.
+bar=
+start_bar() {
+    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >>"$work/orvane.log" 2>&1 &
+    orvane_pid=$!
+    wait_for 30 eval 'bar=$(xdotool search --all --onlyvisible --pid "$orvane_pid" --name "^Orvane\$" 2>/dev/null | head -n1)
+                      [ -n "$bar" ]' || fail "no bar appeared"
+}
+
 # The shown window titled exactly so, whether it is shown, whether it is gone, and a click at a point of its
 # client area, in pixels.
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }

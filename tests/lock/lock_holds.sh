@@ -116,11 +116,6 @@ expect_uncovered() {
     fi
 }
 
-start() {
-    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >>"$work/orvane.log" 2>&1 &
-    orvane_pid=$!
-    wait_for 30 eval 'bar=$(named "^Orvane$"); [ -n "$bar" ]' || fail "no window named Orvane appeared"
-}
 # Places in the bar's client area, below its two menu lines (see tst_e2e_lock.sh).
 menu=36
 click_bar() { xdotool mousemove --window "$bar" "$1" $((menu + $2)) click 1; }
@@ -145,7 +140,7 @@ check_lock_holds() {
     display -title "another program" -geometry "+$((x + 300))+$((y + 200))" "$picture" &
     other_pid=$!
     wait_for 20 shown '^another program$' || fail "the other program's window did not come up"
-    start
+    start_bar
     expect_uncovered before "before the lock"
     click_lock_button
     wait_for 10 locked || fail "the bar's lock button did not cover the screen ($(windows | tr '\n' ' '))"

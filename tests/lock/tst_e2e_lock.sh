@@ -37,12 +37,6 @@ locked() { [ -n "$(lock_window)" ]; }
 unlocked() { [ -z "$(lock_window)" ]; }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(named "$1")" ]; }
 
-bar=
-start() {
-    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >>"$work/orvane.log" 2>&1 &
-    orvane_pid=$!
-    wait_for 30 eval 'bar=$(named "^Orvane$"); [ -n "$bar" ]' || fail "no window named Orvane appeared"
-}
 # The bar's client area starts below its two menu lines; its pictures are tall enough to be hit whatever the
 # font makes of the menu's height.
 menu=36
@@ -79,7 +73,7 @@ quit() {
 }
 
 echo "First run: lock, a refused password, the shipped one, Unlock twice"
-start
+start_bar
 lock_from_bar
 xprop -id "$(lock_window)" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
     fail "the lock window asks for a task bar entry"
@@ -123,7 +117,7 @@ for secret in "$shipped" "$chosen"; do
 done
 
 echo "Second run: only the new password unlocks"
-start
+start_bar
 lock_from_bar
 press Unlock
 wait_for 10 shown '^Password$' || fail "Unlock opened no password dialog"

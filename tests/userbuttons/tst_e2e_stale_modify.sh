@@ -27,10 +27,7 @@ message_box() {
 message_shown() { [ -n "$(message_box)" ]; }
 
 menu=36
-XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
-orvane_pid=$!
-wait_for 30 shown Orvane || fail "the bar did not appear"
-bar=$(window_named Orvane)
+start_bar
 
 echo "Modify is opened on Bravo, then Alpha is deleted while it is open"
 click Orvane 24 $((menu + 384 + 16)) # "&User Icons"

@@ -15,11 +15,6 @@ private_program "$program"
 printf '[Settings]\nind=1\n0=touch %s/stored-ran\n1=Stored\n' "$work" >"$store"
 
 
-start_bar() {
-    XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >"$work/orvane.log" 2>&1 &
-    orvane_pid=$!
-    wait_for 30 shown Orvane || fail "the bar did not appear"
-}
 stop_bar() {
     click Orvane 20 $((menu + 352)) # the exit picture
     wait_for 20 ended || fail "the exit picture did not end the program"
