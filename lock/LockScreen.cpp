@@ -5,27 +5,81 @@
 #include "Module1.h"
 #include "screenlock.h"
 
-void LockScreen()
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QThread>
+#include <QWindow>
+
+namespace Lock {
+namespace {
+constexpr int ShowPollMs = 10;
+
+// Until the window system has put the window on the screen, the screen is not covered yet.
+void WaitUntilShown(QWidget* window)
 {
-    if (const QString problem = Module1::PasswordProblem(); !problem.isEmpty()) {
-        ShowMessage(problem);
-        return;
+    const QDeadlineTimer deadline(ShowPatienceMs);
+    while (window && window->windowHandle() && !window->windowHandle()->isExposed() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, ShowPollMs);
+        QThread::msleep(1);
     }
+}
+} // namespace
+
+LockEvents& LockEvents::Instance()
+{
+    // Parented to the application, so it goes with it.
+    static QPointer<LockEvents> instance;
+    if (!instance)
+        instance = new LockEvents;
+    if (!instance->parent() && QCoreApplication::instance())
+        instance->setParent(QCoreApplication::instance());
+    return *instance;
+}
+
+bool IsEngaged()
+{
+    const screenlock* lock = DefaultForms::Find<screenlock>();
+    return lock && lock->IsLoaded();
+}
+
+QString Engage()
+{
+    if (IsEngaged()) {
+        DefaultForms::Get<screenlock>().Show();
+        return {};
+    }
+    if (const QString problem = Module1::PasswordProblem(); !problem.isEmpty())
+        return problem;
     auto& lock = DefaultForms::Get<screenlock>();
-    if (!lock.IsLoaded()) {
-        // Built but not yet shown: a lock that cannot keep the keyboard is not shown at all.
-        lock.Load();
-        const auto result =
-            Lock::TakeInputPatiently(Lock::CurrentInputGrab(), lock.Window(), Lock::GrabPatienceMs);
-        if (result == Lock::InputGrab::Result::KeyboardTaken ||
-            result == Lock::InputGrab::Result::PointerTaken) {
-            lock.Unload();
-            ShowMessage(
-                result == Lock::InputGrab::Result::KeyboardTaken
-                    ? QStringLiteral("The screen could not be locked: another program holds the keyboard.")
-                    : QStringLiteral("The screen could not be locked: another program holds the mouse."));
-            return;
-        }
+    // Built but not yet shown: a lock that cannot keep the keyboard is not shown at all.
+    lock.Load();
+    const auto result = TakeInputPatiently(CurrentInputGrab(), lock.Window(), GrabPatienceMs);
+    if (result == InputGrab::Result::KeyboardTaken || result == InputGrab::Result::PointerTaken) {
+        lock.Unload();
+        return result == InputGrab::Result::KeyboardTaken
+                   ? QStringLiteral("The screen could not be locked: another program holds the keyboard.")
+                   : QStringLiteral("The screen could not be locked: another program holds the mouse.");
     }
     lock.Show();
+    WaitUntilShown(lock.Window());
+    if (!IsEngaged())
+        return QStringLiteral("The screen could not be locked: the lock window was closed.");
+    emit LockEvents::Instance().Engaged();
+    return {};
+}
+
+void EndBySession()
+{
+    if (screenlock* lock = DefaultForms::Find<screenlock>(); lock && lock->IsLoaded()) {
+        Module1::Unlocked = true;
+        lock->Unload();
+    }
+}
+} // namespace Lock
+
+void LockScreen()
+{
+    if (const QString problem = Lock::Engage(); !problem.isEmpty())
+        ShowMessage(problem);
 }

@@ -1,11 +1,42 @@
 #pragma once
 
+#include <QObject>
+#include <QString>
+
 namespace Lock {
 // How long the lock waits for another program to let go of the keyboard or the mouse before it gives up.
 inline int GrabPatienceMs = 2000;
+// How long the lock waits for the window system to show its window before it counts it as up anyway.
+inline int ShowPatienceMs = 2000;
+
+// The one way in, whatever asks for the lock (the padlock, the command line, the screen saver, the login
+// manager, the key): shows the lock window, made and cleared to locked if it is not open yet, and returns once
+// it covers the screens and holds the keyboard and the mouse. Empty when the lock is up (also when it was up
+// already); otherwise why it is not, for the user, who has not been told yet. With no password set up there
+// would be no way back, and where another program keeps the keyboard or the mouse the lock would not hold, so
+// it is not shown at all.
+QString Engage();
+bool IsEngaged();
+// Ends the lock without asking for the password: the session's own unlock, sent once the user has
+// authenticated to the login manager.
+void EndBySession();
+
+// Says when the lock comes and goes, whatever engaged or ended it.
+class LockEvents : public QObject {
+    Q_OBJECT
+public:
+    static LockEvents& Instance();
+
+signals:
+    // The lock covers the screens and holds the input.
+    void Engaged();
+    // The lock window is gone and every window works again.
+    void Ended();
+
+private:
+    LockEvents() = default;
+};
 } // namespace Lock
 
-// The bar's lock button: shows the lock window, made and cleared to locked if it is not open yet. With no
-// password set up there would be no way back, and where another program keeps the keyboard or the mouse the
-// lock would not hold, so the user is told instead.
+// The bar's lock button: engages the lock; a failure is told in a message.
 void LockScreen();

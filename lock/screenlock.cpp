@@ -2,6 +2,7 @@
 
 #include "GraphicalButton.h"
 #include "LockGuard.h"
+#include "LockScreen.h"
 #include "Module1.h"
 #include "SharpPictures.h"
 #include "Twips.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 Lock::GraphicalButton* NewButton(const QString& picture, const QString& caption, QWidget* parent,
@@ -126,6 +128,8 @@ void screenlock::form_load()
 void screenlock::Form_Unload()
 {
     guard_.reset();
+    // Told once the window is off the list, so that whoever hears it finds the lock gone.
+    QTimer::singleShot(0, &Lock::LockEvents::Instance(), [] { emit Lock::LockEvents::Instance().Ended(); });
 }
 
 void screenlock::nopas_Click()
