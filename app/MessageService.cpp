@@ -2,8 +2,70 @@
 
 #include "Services.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+// Enough for a few failed starts in a row; more of the same tells nothing new.
+constexpr size_t MostHeld = 20;
+
+struct Held {
+    QString text;
+    QString title;
+    bool operator==(const Held&) const = default;
+};
+
+bool holding = false;
+int passing = 0;
+std::vector<Held> held;
+} // namespace
+
+namespace MessageHold {
+void Begin()
+{
+    holding = true;
+}
+
+void End()
+{
+    holding = false;
+    if (held.empty() || !QCoreApplication::instance())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        const std::vector<Held> waiting = std::exchange(held, {});
+        for (const Held& message : waiting)
+            ShowMessage(message.text, message.title);
+    });
+}
+
+bool Holding()
+{
+    return holding && passing == 0;
+}
+
+Passing::Passing()
+{
+    ++passing;
+}
+
+Passing::~Passing()
+{
+    --passing;
+}
+} // namespace MessageHold
+
 void ShowMessage(const QString& text, const QString& title)
 {
+    if (MessageHold::Holding()) {
+        const Held message{text, title};
+        if (held.size() < MostHeld && std::find(held.begin(), held.end(), message) == held.end())
+            held.push_back(message);
+        return;
+    }
     Services::Messages().ShowMessage(text, title);
 }
 

@@ -17,6 +17,24 @@ public:
     virtual int Ask(const QString& text, const QString& title, const QStringList& choices);
 };
 
+// While the screen is locked, messages of everything but the lock wait until it goes: a box over the lock
+// would show what was going on behind it and take the keyboard from the password. The lock's own messages
+// are shown inside a Passing scope.
+namespace MessageHold {
+void Begin();
+// Shows what was held, in order, once the caller's handler has returned.
+void End();
+bool Holding();
+// Lets messages through while it lives (the lock's own).
+class Passing {
+public:
+    Passing();
+    ~Passing();
+    Passing(const Passing&) = delete;
+    Passing& operator=(const Passing&) = delete;
+};
+} // namespace MessageHold
+
 // Shows the box through the installed service; the title defaults to the application's.
 void ShowMessage(const QString& text, const QString& title = AppInfo::Title);
 int AskMessage(const QString& text, const QStringList& choices, const QString& title = AppInfo::Title);

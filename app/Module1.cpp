@@ -8,8 +8,10 @@
 #include "SettingsStore.h"
 
 #include <QDir>
+#include <QThread>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace Module1 {
@@ -164,15 +166,87 @@ bool PasswordMatches(const QString& typed)
     return PasswordHash::Matches(typed, LockPassword);
 }
 
+namespace {
+// Runs `work` on a thread of its own and hands its result to `done` on the context's thread.
+int pendingWork = 0;
+
+template <typename Result>
+void OffThread(std::function<Result()> work, QObject* context, std::function<void(Result)> done)
+{
+    auto result = std::make_shared<Result>();
+    QThread* thread = QThread::create([work = std::move(work), result] { *result = work(); });
+    ++pendingWork;
+    QObject::connect(thread, &QThread::finished, context,
+                     [result, done = std::move(done)] { done(std::move(*result)); });
+    QObject::connect(thread, &QThread::finished, thread, [thread] {
+        --pendingWork;
+        thread->deleteLater();
+    });
+    thread->start();
+}
+
+QString PasswordNotSetText()
+{
+    const QString unavailable = PasswordHash::Unavailable();
+    return unavailable.isEmpty()
+               ? QStringLiteral("The password could not be set: the system gave no random numbers.")
+               : QStringLiteral("The password could not be set: ") + unavailable +
+                     QStringLiteral(". Install Orvane again.");
+}
+} // namespace
+
+int PasswordWorkPending()
+{
+    return pendingWork;
+}
+
+void CheckPasswordAsync(const QString& typed, QObject* context, std::function<void(bool)> done)
+{
+    struct Checked {
+        bool matches = false;
+        QString initialHashed;
+    };
+    // The installation's password, not needed until now, is hashed on the way.
+    const std::optional<QString> initial = unhashedInitial;
+    const QString stored = LockPassword;
+    const int iterations = HashIterations;
+    OffThread<Checked>(
+        [typed, initial, stored, iterations] {
+            Checked checked;
+            checked.initialHashed = initial ? PasswordHash::Make(*initial, iterations) : QString();
+            checked.matches = PasswordHash::Matches(typed, initial ? checked.initialHashed : stored);
+            return checked;
+        },
+        context,
+        [initial, done = std::move(done)](Checked checked) {
+            if (initial && unhashedInitial == initial && !checked.initialHashed.isEmpty()) {
+                LockPassword = checked.initialHashed;
+                unhashedInitial.reset();
+            }
+            done(checked.matches);
+        });
+}
+
+void SetPasswordAsync(const QString& password, QObject* context, std::function<void(QString)> done)
+{
+    const int iterations = HashIterations;
+    OffThread<QString>([password, iterations] { return PasswordHash::Make(password, iterations); }, context,
+                       [done = std::move(done)](QString hashed) {
+                           if (hashed.isEmpty()) {
+                               done(PasswordNotSetText());
+                               return;
+                           }
+                           LockPassword = hashed;
+                           unhashedInitial.reset();
+                           done({});
+                       });
+}
+
 void SetPassword(const QString& password)
 {
     const QString hashed = PasswordHash::Make(password, HashIterations);
     if (hashed.isEmpty()) {
-        const QString unavailable = PasswordHash::Unavailable();
-        ShowMessage(unavailable.isEmpty()
-                        ? QStringLiteral("The password could not be set: the system gave no random numbers.")
-                        : QStringLiteral("The password could not be set: ") + unavailable +
-                              QStringLiteral(". Install Orvane again."));
+        ShowMessage(PasswordNotSetText());
         return;
     }
     LockPassword = hashed;

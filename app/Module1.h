@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+
+class QObject;
 
 // The state the windows share for the whole run, and the rules by which it is kept in the settings store:
 // "ind" holds the number of user buttons, key 2i the command and key 2i+1 the caption of button i, "pass" the
@@ -35,6 +38,13 @@ bool SaveAtExit();
 bool PasswordMatches(const QString& typed);
 // Replaces the password in memory; SavePassword() writes it.
 void SetPassword(const QString& password);
+// The same two on a thread of their own, so that the windows stay live for the second a hash takes. `done`
+// runs on the caller's thread with the answer (for the second: why the password could not be set, for the
+// user, or empty when it was), unless `context` is gone by then.
+void CheckPasswordAsync(const QString& typed, QObject* context, std::function<void(bool)> done);
+void SetPasswordAsync(const QString& password, QObject* context, std::function<void(QString)> done);
+// How many of those are still hashing.
+int PasswordWorkPending();
 // False when the installation gave no initial password and none was ever stored: there is nothing to unlock
 // with.
 bool PasswordIsSetUp();

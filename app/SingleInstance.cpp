@@ -3,15 +3,18 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,11 +22,21 @@
 #include <unistd.h>
 
 namespace {
-constexpr char ActivateRequest[] = "activate\n";
-constexpr char ActivateReply[] = "ok\n";
+constexpr QByteArrayView ActivateRequest = "activate";
+constexpr QByteArrayView LockRequest = "lock";
+constexpr QByteArrayView ActivateReply = "ok";
+constexpr QByteArrayView LockedReply = "locked";
+// Followed by a blank and the reason, on the one line.
+constexpr QByteArrayView NotLockedReply = "not-locked";
+// The longest line either side sends but a reason; a peer that sends more is not one of ours.
+constexpr qsizetype LongestRequest = 16;
+constexpr qsizetype LongestReply = 1024;
 // How long to wait between tries while the running copy is still starting to listen or is ending.
 constexpr std::chrono::milliseconds RetryPause(50);
+// How long the listener rests when the process is out of descriptors, rather than being woken again at once.
+constexpr std::chrono::milliseconds OutOfDescriptorsPause(250);
 constexpr int Backlog = 8;
+constexpr mode_t PrivateFolder = S_IRWXU;
 
 bool IsNameCharacter(QChar c)
 {
@@ -50,7 +63,7 @@ std::optional<sockaddr_un> Address(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
-    if (name.size() >= qsizetype(sizeof address.sun_path))
+    if (name.isEmpty() || name.size() >= qsizetype(sizeof address.sun_path))
         return std::nullopt;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
@@ -62,17 +75,105 @@ int NewSocket()
     return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 }
 
-bool Send(int socket, const char* text)
+bool Send(int socket, QByteArrayView line)
 {
-    const size_t length = std::strlen(text);
-    return ::send(socket, text, length, MSG_NOSIGNAL) == ssize_t(length);
+    const QByteArray text = line.toByteArray() + '\n';
+    return ::send(socket, text.constData(), size_t(text.size()), MSG_NOSIGNAL) == ssize_t(text.size());
+}
+
+// Why a folder may not hold the lock and the socket: it must be a real folder of the user's, closed to
+// others.
+QString FolderProblem(const QByteArray& path)
+{
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("it is a symbolic link");
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("it is not a folder");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user");
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QStringLiteral("others may use it");
+    return {};
+}
+
+// The program's own folder under the user's cache folder, made private if it is not there yet.
+QString MadePrivateFolder(QString* problem)
+{
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QString folder = cache + QStringLiteral("/orvane");
+    QDir().mkpath(cache);
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), PrivateFolder) != 0 && errno != EEXIST) {
+        *problem = folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    if (const QString why = FolderProblem(path); !why.isEmpty()) {
+        *problem = folder + QStringLiteral(": ") + why;
+        return {};
+    }
+    return folder;
 }
 } // namespace
 
+// One connection of a later start (or of any local program): what it sent so far, and its deadline.
+class SingleInstance::Peer : public QObject {
+public:
+    Peer(int socket, SingleInstance* owner)
+        : owner_(owner), socket_(socket), notifier_(qintptr(socket), QSocketNotifier::Read)
+    {
+        owner_->peers_.append(this);
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { owner_->Read(this); });
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, [this] { Drop(); });
+        deadline_.start(PeerDeadline);
+    }
+    ~Peer() override { Close(); }
+    // Closes the connection at once and the object once the handler that dropped it has returned; it no
+    // longer counts among the peers.
+    void Drop()
+    {
+        Close();
+        owner_->peers_.removeOne(this);
+        deleteLater();
+    }
+    // While its request is answered the peer is neither read again nor dropped.
+    void Hold()
+    {
+        busy_ = true;
+        notifier_.setEnabled(false);
+        deadline_.stop();
+    }
+    int Socket() const { return socket_; }
+    bool Busy() const { return busy_; }
+    QByteArray received;
+
+private:
+    void Close()
+    {
+        deadline_.stop();
+        notifier_.setEnabled(false);
+        if (socket_ >= 0)
+            ::close(socket_);
+        socket_ = -1;
+    }
+
+    SingleInstance* owner_;
+    int socket_;
+    QSocketNotifier notifier_;
+    QTimer deadline_;
+    bool busy_ = false;
+};
+
 SingleInstance::SingleInstance(const QString& folder, const QString& key, QObject* parent)
     : QObject(parent), folder_(folder),
-      socketPath_(QDir(folder).filePath(BaseName(key) + QStringLiteral(".socket"))),
-      lock_(QDir(folder).filePath(BaseName(key) + QStringLiteral(".lock")))
+      socketPath_(folder.isEmpty() ? QString()
+                                   : QDir(folder).filePath(BaseName(key) + QStringLiteral(".socket"))),
+      lock_(folder.isEmpty() ? QString() : QDir(folder).filePath(BaseName(key) + QStringLiteral(".lock")))
 {
     // Only a dead owner makes the lock stale; a copy that has run for days still holds it.
     lock_.setStaleLockTime(0);
@@ -80,18 +181,26 @@ SingleInstance::SingleInstance(const QString& folder, const QString& key, QObjec
 
 SingleInstance::~SingleInstance()
 {
-    // The listening socket and the connections not yet answered.
-    for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>())
-        ::close(int(notifier->socket()));
-    if (listening_ >= 0)
+    // Deleting a peer closes its socket.
+    qDeleteAll(std::exchange(peers_, {}));
+    delete listener_;
+    if (listening_ >= 0) {
+        ::close(listening_);
         QFile::remove(socketPath_);
+    }
     if (lock_.isLocked())
         lock_.unlock();
 }
 
-QString SingleInstance::UserFolder()
+QString SingleInstance::UserFolder(QString* problem)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QString unused;
+    QString& why = problem ? *problem : unused;
+    why.clear();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && FolderProblem(QFile::encodeName(runtime)).isEmpty())
+        return runtime;
+    return MadePrivateFolder(&why);
 }
 
 QString SingleInstance::DisplayKey()
@@ -115,23 +224,26 @@ bool SingleInstance::TakeLock()
 {
     if (!lock_.tryLock(0))
         return false;
-    Serve();
+    Bind();
     return true;
 }
 
-SingleInstance::Outcome SingleInstance::Claim(std::chrono::milliseconds answerTimeout)
+SingleInstance::Outcome SingleInstance::Claim(Request request, std::chrono::milliseconds answerTimeout)
 {
     // Where no lock can be kept at all, running unguarded beats not running.
-    if (!QDir().mkpath(folder_))
+    if (folder_.isEmpty() || !QDir().mkpath(folder_))
         return Outcome::First;
+    if (answerTimeout <= std::chrono::milliseconds::zero())
+        answerTimeout = request == Request::Lock ? LockTimeout : ActivateTimeout;
     const QDeadlineTimer deadline(answerTimeout);
     while (true) {
         if (TakeLock())
             return Outcome::First;
         if (lock_.error() != QLockFile::LockFailedError)
             return Outcome::First;
-        // Another copy holds the lock. It may not listen yet (just started) or any more (ending): try again.
-        switch (AskRunningCopy(std::chrono::milliseconds(deadline.remainingTime()))) {
+        // Another copy holds the lock. It may not listen yet (just started) or any more (ending), or have no
+        // room for another peer: try again.
+        switch (AskRunningCopy(request, std::chrono::milliseconds(deadline.remainingTime()))) {
         case Asked::Answered:
             return Outcome::HandedOver;
         case Asked::NotAnswered:
@@ -145,7 +257,7 @@ SingleInstance::Outcome SingleInstance::Claim(std::chrono::milliseconds answerTi
     }
 }
 
-SingleInstance::Asked SingleInstance::AskRunningCopy(std::chrono::milliseconds timeout) const
+SingleInstance::Asked SingleInstance::AskRunningCopy(Request request, std::chrono::milliseconds timeout)
 {
     const auto address = Address(socketPath_);
     const int socket = address ? NewSocket() : -1;
@@ -154,29 +266,41 @@ SingleInstance::Asked SingleInstance::AskRunningCopy(std::chrono::milliseconds t
     const QDeadlineTimer deadline(timeout);
     Asked asked = Asked::NotAnswered;
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        !Send(socket, ActivateRequest)) {
+        !Send(socket, request == Request::Lock ? LockRequest : ActivateRequest)) {
         asked = Asked::NoOneListening;
     } else {
         QByteArray reply;
-        while (!reply.contains('\n')) {
+        while (!reply.contains('\n') && reply.size() <= LongestReply) {
             pollfd readable{socket, POLLIN, 0};
-            if (::poll(&readable, 1, int(deadline.remainingTime())) <= 0)
+            const int ready = ::poll(&readable, 1, int(deadline.remainingTime()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
                 break;
-            char buffer[16];
+            char buffer[256];
             const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
             if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
                 break;
             if (got > 0)
                 reply.append(buffer, got);
         }
-        if (reply == ActivateReply)
+        const qsizetype end = reply.indexOf('\n');
+        const QByteArray line = end >= 0 ? reply.left(end) : QByteArray();
+        if (request == Request::Activate && line == ActivateReply) {
             asked = Asked::Answered;
+        } else if (request == Request::Lock && line == LockedReply) {
+            lockRefusal_.clear();
+            asked = Asked::Answered;
+        } else if (request == Request::Lock && line.startsWith(NotLockedReply)) {
+            lockRefusal_ = QString::fromUtf8(line.sliced(NotLockedReply.size()).trimmed());
+            asked = Asked::Answered;
+        }
     }
     ::close(socket);
     return asked;
 }
 
-void SingleInstance::Serve()
+void SingleInstance::Bind()
 {
     const auto address = Address(socketPath_);
     const int socket = address ? NewSocket() : -1;
@@ -191,37 +315,103 @@ void SingleInstance::Serve()
         return;
     }
     listening_ = socket;
-    auto* notifier = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &SingleInstance::Accept);
+}
+
+void SingleInstance::Listen()
+{
+    if (listening_ < 0 || listener_)
+        return;
+    listener_ = new QSocketNotifier(qintptr(listening_), QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::Accept);
+    acceptPause_ = new QTimer(this);
+    acceptPause_->setSingleShot(true);
+    connect(acceptPause_, &QTimer::timeout, this, [this] {
+        listener_->setEnabled(true);
+        Accept();
+    });
+    // Peers that connected before the event loop ran wait in the backlog.
+    Accept();
+}
+
+void SingleInstance::PauseAccepting()
+{
+    listener_->setEnabled(false);
+    acceptPause_->start(OutOfDescriptorsPause);
 }
 
 void SingleInstance::Accept()
 {
-    int client;
-    while ((client = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
-        auto* notifier = new QSocketNotifier(qintptr(client), QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this,
-                [this, client, notifier] { Answer(client, notifier); });
+    while (true) {
+        const int client = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccepting();
+            return;
+        }
+        // The longest-waiting idle peer makes room: a program that holds connections open cannot keep a later
+        // start out.
+        if (peers_.size() >= MostPeers) {
+            const auto idle = std::find_if(peers_.begin(), peers_.end(), [](Peer* p) { return !p->Busy(); });
+            if (idle == peers_.end()) {
+                ::close(client);
+                continue;
+            }
+            (*idle)->Drop();
+        }
+        auto* peer = new Peer(client, this);
+        // A later start sends its request with the connection; it may be there already.
+        Read(peer);
     }
 }
 
-void SingleInstance::Answer(int client, QSocketNotifier* notifier)
+void SingleInstance::Read(Peer* peer)
 {
-    // Looked at without taking it, so a request that arrives in pieces is read once it is whole.
-    char line[sizeof ActivateRequest];
-    const ssize_t got = ::recv(client, line, sizeof line, MSG_PEEK);
-    if (got < 0 && (errno == EAGAIN || errno == EINTR))
-        return;
-    const char* end = got > 0 ? static_cast<const char*>(std::memchr(line, '\n', size_t(got))) : nullptr;
-    if (got > 0 && !end && got < ssize_t(sizeof line))
-        return;
-    if (end && QByteArrayView(line, end + 1 - line) == QByteArrayView(ActivateRequest)) {
-        emit ActivationRequested();
-        Send(client, ActivateReply);
+    char buffer[LongestRequest + 1];
+    while (true) {
+        const ssize_t got = ::recv(peer->Socket(), buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (got <= 0) {
+            // Closed before its request was whole, or broken.
+            peer->Drop();
+            return;
+        }
+        peer->received.append(buffer, got);
+        if (const qsizetype end = peer->received.indexOf('\n'); end >= 0) {
+            Dispatch(peer, peer->received.left(end));
+            return;
+        }
+        if (peer->received.size() > LongestRequest) {
+            peer->Drop();
+            return;
+        }
     }
-    notifier->setEnabled(false);
-    // No longer among the sockets the destructor closes.
-    notifier->setParent(nullptr);
-    notifier->deleteLater();
-    ::close(client);
+}
+
+void SingleInstance::Dispatch(Peer* peer, const QByteArray& line)
+{
+    peer->Hold();
+    QPointer<Peer> guard(peer);
+    if (line == ActivateRequest) {
+        emit ActivationRequested();
+        if (guard)
+            Send(peer->Socket(), ActivateReply);
+    } else if (line == LockRequest) {
+        QString refusal =
+            lockHandler_ ? lockHandler_() : QStringLiteral("This copy of Orvane cannot lock the screen.");
+        if (guard) {
+            refusal.replace(u'\n', u' ');
+            const QByteArray reply = refusal.isEmpty()
+                                         ? LockedReply.toByteArray()
+                                         : QByteArray(NotLockedReply.toByteArray() + ' ' + refusal.toUtf8());
+            Send(peer->Socket(), reply);
+        }
+    }
+    // One request a connection.
+    if (guard)
+        peer->Drop();
 }

@@ -4,6 +4,7 @@
 #include "CoverStacking.h"
 #include "Form.h"
 #include "InputGrab.h"
+#include "MessageService.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -30,6 +31,7 @@ LockGuard::LockGuard(QWidget* cover, std::function<bool(const Form*)> keepsInput
     }
     cover->installEventFilter(this);
     qApp->installEventFilter(this);
+    MessageHold::Begin();
     keeper_.setInterval(EnforceIntervalMs);
     connect(&keeper_, &QTimer::timeout, this, [this] { Enforce(); });
     keeper_.start();
@@ -46,6 +48,7 @@ LockGuard::~LockGuard()
             window->setEnabled(true);
         }
     }
+    MessageHold::End();
 }
 
 void LockGuard::Enforce()
@@ -77,8 +80,15 @@ QList<QWidget*> LockGuard::WindowsInFront() const
     return windows;
 }
 
-void LockGuard::LayPatches(const QList<QRect>& places)
+void LockGuard::LayPatches(const QList<QRect>& devicePlaces)
 {
+    // The window system counts device pixels; the patches are placed in Qt's logical ones.
+    const qreal ratio = cover_->devicePixelRatioF();
+    QList<QRect> places;
+    for (const QRect& place : devicePlaces)
+        places.append(
+            QRectF(place.x() / ratio, place.y() / ratio, place.width() / ratio, place.height() / ratio)
+                .toAlignedRect());
     while (patches_.size() < size_t(places.size()))
         patches_.push_back(std::make_unique<CoverPatch>(cover_));
     for (size_t i = 0; i < patches_.size(); ++i) {
@@ -112,8 +122,15 @@ bool LockGuard::eventFilter(QObject* watched, QEvent* event)
         if (watched == cover_ && !cover_->isActiveWindow())
             cover_->activateWindow();
         break;
-    case QEvent::Show:
     case QEvent::Hide:
+        // A popup (a menu, a combo box's list) gives the grab back as it closes; take it again before
+        // anything else runs, or a key pressed meanwhile reaches the window manager.
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
+            Enforce();
+            break;
+        }
+        [[fallthrough]];
+    case QEvent::Show:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())

@@ -39,7 +39,7 @@ protected:
 private:
     void EnforceSoon();
     QList<QWidget*> WindowsInFront() const;
-    void LayPatches(const QList<QRect>& places);
+    void LayPatches(const QList<QRect>& devicePlaces);
 
     QPointer<QWidget> cover_;
     QList<QPointer<QWidget>> disabled_;

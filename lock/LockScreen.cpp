@@ -19,7 +19,8 @@ constexpr int ShowPollMs = 10;
 void WaitUntilShown(QWidget* window)
 {
     const QDeadlineTimer deadline(ShowPatienceMs);
-    while (window && window->windowHandle() && !window->windowHandle()->isExposed() && !deadline.hasExpired()) {
+    while (window && window->windowHandle() && !window->windowHandle()->isExposed() &&
+           !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, ShowPollMs);
         QThread::msleep(1);
     }

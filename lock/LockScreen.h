@@ -10,11 +10,11 @@ inline int GrabPatienceMs = 2000;
 inline int ShowPatienceMs = 2000;
 
 // The one way in, whatever asks for the lock (the padlock, the command line, the screen saver, the login
-// manager, the key): shows the lock window, made and cleared to locked if it is not open yet, and returns once
-// it covers the screens and holds the keyboard and the mouse. Empty when the lock is up (also when it was up
-// already); otherwise why it is not, for the user, who has not been told yet. With no password set up there
-// would be no way back, and where another program keeps the keyboard or the mouse the lock would not hold, so
-// it is not shown at all.
+// manager, the key): shows the lock window, made and cleared to locked if it is not open yet, and returns
+// once it covers the screens and holds the keyboard and the mouse. Empty when the lock is up (also when it
+// was up already); otherwise why it is not, for the user, who has not been told yet. With no password set up
+// there would be no way back, and where another program keeps the keyboard or the mouse the lock would not
+// hold, so it is not shown at all.
 QString Engage();
 bool IsEngaged();
 // Ends the lock without asking for the password: the session's own unlock, sent once the user has

@@ -3,7 +3,10 @@
 #include "MessageService.h"
 #include "RefusalDelay.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace Lock {
 QLineEdit* NewPasswordBox(QWidget* parent)
@@ -11,6 +14,8 @@ QLineEdit* NewPasswordBox(QWidget* parent)
     auto* box = new QLineEdit(parent);
     box->setEchoMode(QLineEdit::Password);
     box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    // A menu of its own would take the keyboard grab from the lock while it is open and give it back late.
+    box->setContextMenuPolicy(Qt::NoContextMenu);
     return box;
 }
 
@@ -25,5 +30,38 @@ void TellPasswordRefused(QLineEdit* const& box)
     box->setFocus(Qt::OtherFocusReason);
     box->home(false);
     box->end(true);
+}
+} // namespace Lock
+
+namespace Lock {
+void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
+                  const std::function<void(QObject* context, std::function<void(bool)> done)>& start,
+                  std::function<void(bool)> done)
+{
+    // The controls, not the window: a disabled window would lose its place in front of the lock.
+    const QPointer<QWidget> focused = dialog->focusWidget();
+    QList<QPointer<QWidget>> paused;
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+        if ((qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractButton*>(control)) &&
+            control->isEnabled()) {
+            control->setEnabled(false);
+            paused.append(control);
+        }
+    }
+    const QString before = notice->text();
+    notice->setText(saying);
+    QPointer<QLabel> shown(notice);
+    start(dialog, [paused, focused, shown, before, done = std::move(done)](bool answer) {
+        for (const QPointer<QWidget>& control : paused) {
+            if (control)
+                control->setEnabled(true);
+        }
+        if (focused)
+            focused->setFocus();
+        if (shown && !RefusalDelay::Instance().Waiting())
+            shown->setText(before);
+        const MessageHold::Passing lockOwn;
+        done(answer);
+    });
 }
 } // namespace Lock

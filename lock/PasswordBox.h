@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QObject;
 class QLineEdit;
 class QWidget;
 
@@ -12,4 +18,11 @@ QLineEdit* NewPasswordBox(QWidget* parent);
 // that what the user types next replaces it. The box is taken by reference and read once the message has
 // closed: its dialog may be unloaded meanwhile.
 void TellPasswordRefused(QLineEdit* const& box);
+
+// Runs a password's hashing off the window's thread (start(done) starts it). Meanwhile the dialog says so in
+// `notice` and takes no input, but stays the window with the keyboard; then `done` runs with the answer,
+// unless the dialog was closed meanwhile.
+void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
+                  const std::function<void(QObject* context, std::function<void(bool)> done)>& start,
+                  std::function<void(bool)> done);
 } // namespace Lock

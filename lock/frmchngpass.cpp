@@ -55,11 +55,12 @@ QWidget* frmchngpass::CreateWindow()
     form->SetDefaultButton(cmdOK);
     form->SetCancelButton(cmdCancel);
 
-    // As designed, both buttons come before the new-password boxes.
-    QWidget::setTabOrder(txtPassword, cmdOK);
-    QWidget::setTabOrder(cmdOK, cmdCancel);
-    QWidget::setTabOrder(cmdCancel, newpas);
+    // The boxes in the order they are filled in, then the buttons: with the buttons first, Enter after the
+    // current password alone would set an empty password, and Tab from the last box would reach Cancel.
+    QWidget::setTabOrder(txtPassword, newpas);
     QWidget::setTabOrder(newpas, conpas);
+    QWidget::setTabOrder(conpas, cmdOK);
+    QWidget::setTabOrder(cmdOK, cmdCancel);
     txtPassword->setFocus();
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
@@ -82,9 +83,20 @@ void frmchngpass::ForgetControls()
 
 void frmchngpass::cmdOK_Click()
 {
-    if (Lock::RefusalDelay::Instance().Waiting())
+    if (Lock::RefusalDelay::Instance().Waiting() || !txtPassword->isEnabled())
         return;
-    if (!Module1::PasswordMatches(txtPassword->text())) {
+    const QString typed = txtPassword->text();
+    Lock::WhileHashing(
+        Window(), lblWait, QStringLiteral("Checking the password..."),
+        [typed](QObject* context, std::function<void(bool)> done) {
+            Module1::CheckPasswordAsync(typed, context, std::move(done));
+        },
+        [this](bool matches) { CurrentPasswordChecked(matches); });
+}
+
+void frmchngpass::CurrentPasswordChecked(bool matches)
+{
+    if (!matches) {
         Lock::TellPasswordRefused(txtPassword);
         return;
     }
@@ -93,9 +105,31 @@ void frmchngpass::cmdOK_Click()
         ShowMessage(QStringLiteral("New Password Not Confirmed"));
         return;
     }
-    Module1::SetPassword(newpas->text());
-    Module1::SavePassword();
-    EmptyAndHide();
+    // An empty password would open the lock with Enter alone.
+    if (newpas->text().isEmpty()) {
+        ShowMessage(QStringLiteral("The new password is empty. Type the password the lock is to ask for, "
+                                   "then type it again to confirm it."));
+        newpas->setFocus();
+        return;
+    }
+    const QString password = newpas->text();
+    Lock::WhileHashing(
+        Window(), lblWait, QStringLiteral("Setting the new password..."),
+        [password](QObject* context, std::function<void(bool)> done) {
+            Module1::SetPasswordAsync(password, context, [done = std::move(done)](const QString& problem) {
+                if (!problem.isEmpty()) {
+                    const MessageHold::Passing lockOwn;
+                    ShowMessage(problem);
+                }
+                done(problem.isEmpty());
+            });
+        },
+        [this](bool set) {
+            if (!set)
+                return;
+            Module1::SavePassword();
+            EmptyAndHide();
+        });
 }
 
 void frmchngpass::cmdCancel_Click()

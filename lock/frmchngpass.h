@@ -28,5 +28,6 @@ protected:
     void ForgetControls() override;
 
 private:
+    void CurrentPasswordChecked(bool matches);
     void EmptyAndHide();
 };

@@ -56,15 +56,23 @@ void frmcode::ForgetControls()
 
 void frmcode::cmdOK_Click()
 {
-    if (Lock::RefusalDelay::Instance().Waiting())
+    if (Lock::RefusalDelay::Instance().Waiting() || !txtPassword->isEnabled())
         return;
-    if (Module1::PasswordMatches(txtPassword->text())) {
-        Lock::RefusalDelay::Instance().Accepted();
-        Module1::Unlocked = true;
-        EmptyAndHide();
-        return;
-    }
-    Lock::TellPasswordRefused(txtPassword);
+    const QString typed = txtPassword->text();
+    Lock::WhileHashing(
+        Window(), lblWait, QStringLiteral("Checking the password..."),
+        [typed](QObject* context, std::function<void(bool)> done) {
+            Module1::CheckPasswordAsync(typed, context, std::move(done));
+        },
+        [this](bool matches) {
+            if (!matches) {
+                Lock::TellPasswordRefused(txtPassword);
+                return;
+            }
+            Lock::RefusalDelay::Instance().Accepted();
+            Module1::Unlocked = true;
+            EmptyAndHide();
+        });
 }
 
 void frmcode::cmdCancel_Click()

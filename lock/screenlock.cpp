@@ -15,9 +15,30 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
+
+#include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
+const QRect PicturePlace = Twips::Rect(-120, -120, 11895, 9015);
+const QRect NopasPlace = Twips::Rect(3240, 7440, 735, 855);
+const QRect PasPlace = Twips::Rect(4080, 7440, 615, 855);
+const QRect ChnpasPlace = Twips::Rect(4800, 7440, 855, 855);
+const QString LockPicture = QStringLiteral(":/pictures/lockscreen.bmp");
+// The layouts in twips were made for an 8-point font.
+constexpr int ButtonPointSize = 8;
+// The part of the picture that must show whole: where it lies on the screen, with its buttons.
+const QSize PictureShown(800, 600);
+
+QRect Scaled(const QRect& place, qreal scale)
+{
+    return QRectF(place.x() * scale, place.y() * scale, place.width() * scale, place.height() * scale)
+        .toAlignedRect();
+}
+
 Lock::GraphicalButton* NewButton(const QString& picture, const QString& caption, QWidget* parent,
                                  const QRect& place)
 {
@@ -39,36 +60,29 @@ QWidget* screenlock::CreateWindow()
     form->setWindowIcon(SharpIcon(QStringLiteral(":/pictures/lock.ico")));
     KeepOffTaskBar(form);
     primaryArea_ = new QWidget(form);
-    FitToScreens();
     FollowScreens(form);
 
     Picture1 = new QLabel(primaryArea_);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(Twips::Rect(-120, -120, 11895, 9015));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture1->setPixmap(
-        SharpPixmap(QStringLiteral(":/pictures/lockscreen.bmp"), Picture1->devicePixelRatioF()));
-    Picture1->setFocusPolicy(Qt::StrongFocus);
+    // Decoration: the buttons on it are what can be used.
+    Picture1->setFocusPolicy(Qt::NoFocus);
 
-    QFont small = form->font();
-    small.setPointSize(8);
     nopas = NewButton(QStringLiteral(":/pictures/padlock_closed.ico"), QStringLiteral("Relock"), Picture1,
-                      Twips::Rect(3240, 7440, 735, 855));
+                      NopasPlace);
     nopas->setObjectName(QStringLiteral("nopas"));
     pas = NewButton(QStringLiteral(":/pictures/padlock_open.ico"), QStringLiteral("Unlock"), Picture1,
-                    Twips::Rect(4080, 7440, 615, 855));
+                    PasPlace);
     pas->setObjectName(QStringLiteral("pas"));
     chnpas = NewButton(QStringLiteral(":/pictures/key.ico"), QStringLiteral("change Password"), Picture1,
-                       Twips::Rect(4800, 7440, 855, 855));
+                       ChnpasPlace);
     chnpas->setObjectName(QStringLiteral("chnpas"));
-    for (Lock::GraphicalButton* button : {nopas, pas, chnpas})
-        button->setFont(small);
+    FitToScreens();
 
-    // As designed, Tab runs from right to left.
-    QWidget::setTabOrder(Picture1, chnpas);
+    // As designed, Tab runs from right to left; the picture itself takes no focus.
     QWidget::setTabOrder(chnpas, pas);
     QWidget::setTabOrder(pas, nopas);
-    Picture1->setFocus();
+    chnpas->setFocus();
 
     connect(nopas, &Lock::GraphicalButton::clicked, this, [this] { nopas_Click(); });
     connect(pas, &Lock::GraphicalButton::clicked, this, [this] { pas_Click(); });
@@ -90,6 +104,36 @@ void screenlock::FitToScreens()
     form->setWindowState(Qt::WindowMaximized);
     primaryArea_->setGeometry(
         QRect(primary->geometry().topLeft() - all.topLeft(), primary->geometry().size()));
+    FitPicture(primary->geometry().size());
+}
+
+// The picture and its buttons as designed, or scaled down as a whole where the primary screen is smaller (a
+// small screen, or a large scale factor), so that no button is cut off.
+void screenlock::FitPicture(const QSize& screen)
+{
+    if (!Picture1)
+        return;
+    const qreal scale = std::min(
+        {1.0, qreal(screen.width()) / PictureShown.width(), qreal(screen.height()) / PictureShown.height()});
+    if (scale == shownScale_ && !Picture1->pixmap().isNull())
+        return;
+    shownScale_ = scale;
+    Picture1->setGeometry(Scaled(PicturePlace, scale));
+    const qreal ratio = Picture1->devicePixelRatioF();
+    QPixmap picture = SharpPixmap(LockPicture, ratio);
+    if (scale < 1) {
+        picture = picture.scaled((QSizeF(PictureShown) * scale * ratio).toSize(), Qt::KeepAspectRatio,
+                                 Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(ratio);
+    }
+    Picture1->setPixmap(picture);
+    QFont small = Picture1->font();
+    small.setPointSizeF(ButtonPointSize * scale);
+    nopas->setGeometry(Scaled(NopasPlace, scale));
+    pas->setGeometry(Scaled(PasPlace, scale));
+    chnpas->setGeometry(Scaled(ChnpasPlace, scale));
+    for (Lock::GraphicalButton* button : {nopas, pas, chnpas})
+        button->setFont(small);
 }
 
 void screenlock::FollowScreens(QWidget* form)
@@ -109,6 +153,7 @@ void screenlock::FollowScreens(QWidget* form)
 
 void screenlock::ForgetControls()
 {
+    shownScale_ = 0;
     primaryArea_ = nullptr;
     Picture1 = nullptr;
     nopas = nullptr;
@@ -128,8 +173,15 @@ void screenlock::form_load()
 void screenlock::Form_Unload()
 {
     guard_.reset();
-    // Told once the window is off the list, so that whoever hears it finds the lock gone.
-    QTimer::singleShot(0, &Lock::LockEvents::Instance(), [] { emit Lock::LockEvents::Instance().Ended(); });
+    // Told once the window is gone, so that whoever hears it finds the lock gone.
+    connect(Window(), &QObject::destroyed, &Lock::LockEvents::Instance(), [] {
+        emit Lock::LockEvents::Instance().Ended();
+#ifdef __GLIBC__
+        // The lock's full-screen pictures are freed by now; give their pages back to the system, so the bar
+        // is as small after a lock as before it.
+        malloc_trim(0);
+#endif
+    });
 }
 
 void screenlock::nopas_Click()

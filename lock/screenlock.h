@@ -36,8 +36,10 @@ protected:
 
 private:
     void FitToScreens();
+    void FitPicture(const QSize& screen);
     void FollowScreens(QWidget* form);
 
     QWidget* primaryArea_ = nullptr;
+    qreal shownScale_ = 0;
     std::unique_ptr<Lock::LockGuard> guard_;
 };

@@ -3,7 +3,9 @@
 class SingleInstance;
 
 namespace Startup {
-// A second start hands over to the running copy, which brings its bar back: the exit code to end with at
-// once, or -1 when this is the one copy and goes on starting.
-int ClaimTheOneCopy(SingleInstance& instance);
+// This copy is the one that runs: later starts bring its bar back or lock its screen from now on.
+void ServeLaterStarts(SingleInstance& instance);
+// What a later start's request to come forward does: the bar comes back, unless the screen is locked, where
+// the lock and its dialogs keep the keyboard.
+void BringBarBack();
 } // namespace Startup

@@ -4,7 +4,10 @@
 #include "FontWarmUp.h"
 #include "Form.h"
 #include "InstallationSettings.h"
+#include "LockScreen.h"
+#include "MessageService.h"
 #include "OneCopy.h"
+#include "Options.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
@@ -12,6 +15,7 @@
 #include "WidgetServices.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -50,6 +54,21 @@ int main(int argc, char* argv[])
 {
     if (argc == 2 && std::strcmp(argv[1], BrowserProcessOption) == 0)
         return RunBrowserProcess(argc, argv, BrowserRendering::Software);
+    const Startup::Action action = Startup::ParseOptions(argc, argv);
+    switch (action) {
+    case Startup::Action::Help:
+        std::fputs(Startup::HelpText().c_str(), stdout);
+        return 0;
+    case Startup::Action::Version:
+        std::fputs(Startup::VersionText().c_str(), stdout);
+        return 0;
+    case Startup::Action::Misused:
+        std::fputs(Startup::UsageLine().c_str(), stderr);
+        return 2;
+    case Startup::Action::Run:
+    case Startup::Action::Lock:
+        break;
+    }
     if (!HasDisplay()) {
         std::fputs("orvane: no display to open its windows on (DISPLAY is not set); "
                    "to run it without one, use: xvfb-run -a orvane\n",
@@ -57,6 +76,26 @@ int main(int argc, char* argv[])
         return 1;
     }
     PreferX11UnderWayland();
+
+    // A later start hands over before anything else is built, so it ends quickly.
+    const bool locking = action == Startup::Action::Lock;
+    QString folderProblem;
+    SingleInstance instance(SingleInstance::UserFolder(&folderProblem), SingleInstance::DisplayKey());
+    const auto claimed =
+        instance.Claim(locking ? SingleInstance::Request::Lock : SingleInstance::Request::Activate);
+    if (claimed == SingleInstance::Outcome::HandedOver) {
+        if (locking && !instance.LockRefusal().isEmpty()) {
+            std::fprintf(stderr, "orvane: %s\n", qPrintable(instance.LockRefusal()));
+            return 1;
+        }
+        return 0;
+    }
+    if (claimed == SingleInstance::Outcome::NotAnswering && locking) {
+        std::fputs("orvane: the screen is not locked: Orvane is already running but does not answer\n",
+                   stderr);
+        return 1;
+    }
+
     const FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);
@@ -69,9 +108,18 @@ int main(int argc, char* argv[])
     QtFileDialogService files;
     Services::Install({&settings, &runner, &messages, &files, &installation});
 
-    SingleInstance instance(SingleInstance::UserFolder(), SingleInstance::DisplayKey());
-    if (const int handedOver = Startup::ClaimTheOneCopy(instance); handedOver >= 0)
-        return handedOver;
+    if (claimed == SingleInstance::Outcome::NotAnswering) {
+        ShowMessage(QStringLiteral("Orvane is already running but does not answer. Close it, or end it if it "
+                                   "stays stuck, then start Orvane again."));
+        return 1;
+    }
+    if (!folderProblem.isEmpty())
+        ShowMessage(QStringLiteral("Orvane cannot tell whether it is already running, because it has no "
+                                   "private folder for that (") +
+                    folderProblem +
+                    QStringLiteral("). Starting it again would open a second bar, and whichever bar closes "
+                                   "last would overwrite what was saved in the other."));
+    Startup::ServeLaterStarts(instance);
 
     QObject::connect(&Forms::Instance(), &Forms::LastUnloaded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
@@ -79,5 +127,8 @@ int main(int argc, char* argv[])
     Module1::Main();
     if (Forms::Count() == 0)
         return 0;
+    // Asked to lock with no copy running: as soon as the bar is up.
+    if (locking)
+        QTimer::singleShot(0, &app, [] { LockScreen(); });
     return app.exec();
 }

@@ -39,6 +39,12 @@ struct LockFixture {
     DefaultForms forms;
 };
 
+// Password checks run on a thread of their own; their answer comes through the event loop.
+inline void WaitForPasswordWork()
+{
+    QTest::qWaitFor([] { return Module1::PasswordWorkPending() == 0; }, 10000);
+}
+
 // Types into a box as the user would, replacing what it held.
 inline void Type(QLineEdit* box, const QString& text)
 {

@@ -66,6 +66,7 @@ void TestLockHolds::Unlock()
     auto& code = DefaultForms::Get<frmcode>();
     Type(code.txtPassword, LockFixture::Password);
     QTest::mouseClick(code.cmdOK, Qt::LeftButton);
+    WaitForPasswordWork();
     QTest::mouseClick(Lock().pas, Qt::LeftButton);
     QVERIFY(!Lock().IsLoaded());
 }

@@ -52,6 +52,9 @@ private slots:
     void changeReachesAnOpenPasswordDialog();
     void typedPasswordsGoNowhereInClear();
     void refusalDelayGrowsToItsCap();
+    void checkRunsOffTheWindowThread_data() { DialogColumn(); }
+    void checkRunsOffTheWindowThread();
+    void emptyNewPasswordIsRefused();
     void waitAfterRefusal_data() { DialogColumn(); }
     void waitAfterRefusal();
 
@@ -190,6 +193,7 @@ void TestPasswordDialogs::okAndCancelHideAndEmpty()
     for (QLineEdit* box : Boxes(dialog))
         Type(box, LockFixture::Password);
     QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton);
+    WaitForPasswordWork();
 
     QVERIFY(Dialog(dialog).IsLoaded());
     QVERIFY(!window->isVisible());
@@ -236,6 +240,7 @@ void TestPasswordDialogs::enterAndEscPressTheButtons()
     QLineEdit* box = Box(dialog, "txtPassword");
     QTest::keyClicks(box, typed);
     QTest::keyClick(box, Qt::Key(key));
+    WaitForPasswordWork();
 
     QCOMPARE(Module1::Unlocked, unlocked);
     QCOMPARE(Dialog(dialog).IsVisible(), visible);
@@ -280,6 +285,7 @@ void TestPasswordDialogs::refusedPasswordIsSelectedAfterTheMessage()
     };
     ok->setFocus();
     QTest::mouseClick(ok, Qt::LeftButton);
+    WaitForPasswordWork();
 
     QVERIFY(focusWasOnOk);
     QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
@@ -353,10 +359,11 @@ void TestPasswordDialogs::tabOrder_data()
     QTest::newRow("frmcode") << "frmcode"
                              << QStringList{QStringLiteral("txtPassword"), QStringLiteral("cmdOK"),
                                             QStringLiteral("cmdCancel"), QStringLiteral("txtPassword")};
+    // The boxes in the order they are filled in, then the buttons.
     QTest::newRow("frmchngpass") << "frmchngpass"
-                                 << QStringList{QStringLiteral("txtPassword"), QStringLiteral("cmdOK"),
-                                                QStringLiteral("cmdCancel"),   QStringLiteral("newpas"),
-                                                QStringLiteral("conpas"),      QStringLiteral("txtPassword")};
+                                 << QStringList{QStringLiteral("txtPassword"), QStringLiteral("newpas"),
+                                                QStringLiteral("conpas"),      QStringLiteral("cmdOK"),
+                                                QStringLiteral("cmdCancel"),   QStringLiteral("txtPassword")};
 }
 
 void TestPasswordDialogs::tabOrder()
@@ -422,6 +429,7 @@ void TestPasswordDialogs::passwordDialogSetsAndClearsUnlocked()
     frmcode& code = DefaultForms::Get<frmcode>();
     QTest::keyClicks(code.txtPassword, typed);
     QTest::mouseClick(code.Window()->findChild<QPushButton*>(button), Qt::LeftButton);
+    WaitForPasswordWork();
     QCOMPARE(Module1::Unlocked, after);
 }
 
@@ -478,6 +486,7 @@ void TestPasswordDialogs::changeChecksInOrder()
     change.conpas->setFocus();
     const QString before = Module1::LockPassword;
     QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+    WaitForPasswordWork();
 
     QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
     QCOMPARE(fixture->services.messages.shown[0].text, text);
@@ -495,7 +504,6 @@ void TestPasswordDialogs::changedPasswordIsWrittenAndInForce_data()
     QTest::addColumn<QString>("newPassword");
     QTest::newRow("a word") << "Tide pools 7";
     QTest::newRow("the same password") << LockFixture::Password;
-    QTest::newRow("empty") << "";
 }
 
 void TestPasswordDialogs::changedPasswordIsWrittenAndInForce()
@@ -508,6 +516,7 @@ void TestPasswordDialogs::changedPasswordIsWrittenAndInForce()
     QTest::keyClicks(change.newpas, newPassword);
     QTest::keyClicks(change.conpas, newPassword);
     QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+    WaitForPasswordWork();
 
     QVERIFY(fixture->services.messages.shown.empty());
     QVERIFY(!change.IsVisible());
@@ -533,12 +542,15 @@ void TestPasswordDialogs::changeReachesAnOpenPasswordDialog()
     QTest::keyClicks(change.newpas, QStringLiteral("harbour"));
     QTest::keyClicks(change.conpas, QStringLiteral("harbour"));
     QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+    WaitForPasswordWork();
 
     QTest::mouseClick(code.cmdOK, Qt::LeftButton); // the old password, typed before the change
+    WaitForPasswordWork();
     QCOMPARE(Module1::Unlocked, false);
     QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
     Type(code.txtPassword, QStringLiteral("harbour"));
     QTest::mouseClick(code.cmdOK, Qt::LeftButton);
+    WaitForPasswordWork();
     QCOMPARE(Module1::Unlocked, true);
 }
 
@@ -556,6 +568,7 @@ void TestPasswordDialogs::typedPasswordsGoNowhereInClear()
     frmcode& code = DefaultForms::Get<frmcode>();
     QTest::keyClicks(code.txtPassword, refused);
     QTest::mouseClick(code.cmdOK, Qt::LeftButton);
+    WaitForPasswordWork();
     // The refused text is selected now; neither copying nor cutting it puts it where other programs read.
     QVERIFY(code.txtPassword->hasSelectedText());
     QTest::keyClick(code.txtPassword, Qt::Key_C, Qt::ControlModifier);
@@ -565,12 +578,15 @@ void TestPasswordDialogs::typedPasswordsGoNowhereInClear()
     frmchngpass& change = DefaultForms::Get<frmchngpass>();
     QTest::keyClicks(change.txtPassword, refused);
     QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+    WaitForPasswordWork();
     Type(change.txtPassword, LockFixture::Password);
     QTest::keyClicks(change.newpas, chosen);
     QTest::keyClicks(change.conpas, refused);
     QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+    WaitForPasswordWork();
     Type(change.conpas, chosen);
     QTest::mouseClick(change.cmdOK, Qt::LeftButton);
+    WaitForPasswordWork();
 
     qInstallMessageHandler(previous);
     QCOMPARE(fixture->services.messages.shown.size(), size_t(3));
@@ -599,6 +615,7 @@ void TestPasswordDialogs::closedWhileRefusalIsShown()
     // The user closes the dialog from its title bar while the refusal is up; its controls are gone after.
     fixture->services.messages.whileShown = [&] { Dialog(dialog).Window()->close(); };
     Dialog(dialog).Window()->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    WaitForPasswordWork();
     QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
     QVERIFY(!Dialog(dialog).IsLoaded());
     QVERIFY(!Module1::Unlocked);
@@ -620,6 +637,51 @@ void TestPasswordDialogs::refusalDelayGrowsToItsCap()
     QCOMPARE(delay.StepsLeft(), 1);
 }
 
+// The check takes a second at the real iteration count; meanwhile the lock keeps repainting and restacking.
+void TestPasswordDialogs::checkRunsOffTheWindowThread()
+{
+    QFETCH(QString, dialog);
+    Open(dialog);
+    QWidget* const window = Dialog(dialog).Window();
+    for (QLineEdit* box : Boxes(dialog))
+        Type(box, QStringLiteral("Tide pools 7"));
+    Type(Box(dialog, "txtPassword"), LockFixture::Password);
+    auto* ok = window->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    // The click has returned, the answer is still being worked out, and the dialog says so and takes no
+    // input.
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblWait"))->text(),
+             QStringLiteral("Checking the password..."));
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(!Box(dialog, "txtPassword")->isEnabled());
+    QTest::keyClicks(Box(dialog, "txtPassword"), QStringLiteral("typed meanwhile"));
+    QVERIFY(Dialog(dialog).IsVisible());
+    QVERIFY(!Module1::Unlocked);
+    WaitForPasswordWork();
+    QVERIFY(!Dialog(dialog).IsVisible());
+    QVERIFY(fixture->services.messages.shown.empty());
+    QCOMPARE(Module1::Unlocked, dialog == QLatin1String("frmcode"));
+}
+
+// An empty password would open the lock with Enter alone; Enter after the current password alone used to set
+// one.
+void TestPasswordDialogs::emptyNewPasswordIsRefused()
+{
+    Open(QStringLiteral("frmchngpass"));
+    frmchngpass& change = DefaultForms::Get<frmchngpass>();
+    QTest::keyClicks(change.txtPassword, LockFixture::Password);
+    QTest::keyClick(change.txtPassword, Qt::Key_Return);
+    WaitForPasswordWork();
+    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
+    QVERIFY(
+        fixture->services.messages.shown[0].text.startsWith(QStringLiteral("The new password is empty.")));
+    QVERIFY(change.IsVisible());
+    QCOMPARE(QApplication::focusWidget(), change.newpas);
+    QVERIFY(!fixture->services.settings.Get(QStringLiteral("pass")));
+    QVERIFY(Module1::PasswordMatches(LockFixture::Password));
+    QVERIFY(!Module1::PasswordMatches(QString()));
+}
+
 // After each refused password the dialog says how long to wait and keeps OK (and Enter) from checking again;
 // the right password after the wait is accepted, and starts the count again.
 void TestPasswordDialogs::waitAfterRefusal()
@@ -636,6 +698,7 @@ void TestPasswordDialogs::waitAfterRefusal()
     const auto refuse = [&](const QString& expected) {
         Type(password, QStringLiteral("guess"));
         QTest::mouseClick(ok, Qt::LeftButton);
+        WaitForPasswordWork();
         QVERIFY(!ok->isEnabled());
         QCOMPARE(notice->text(), expected);
     };
@@ -646,6 +709,7 @@ void TestPasswordDialogs::waitAfterRefusal()
     for (QLineEdit* box : Boxes(dialog))
         Type(box, LockFixture::Password);
     QTest::keyClick(window, Qt::Key_Return);
+    WaitForPasswordWork();
     QVERIFY(window->isVisible());
     QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
     QTRY_VERIFY(ok->isEnabled());
@@ -657,6 +721,7 @@ void TestPasswordDialogs::waitAfterRefusal()
     for (QLineEdit* box : Boxes(dialog))
         Type(box, LockFixture::Password);
     QTest::keyClick(window, Qt::Key_Return);
+    WaitForPasswordWork();
     QVERIFY(!window->isVisible());
     QCOMPARE(fixture->services.messages.shown.size(), size_t(2));
     QCOMPARE(Module1::Unlocked, dialog == QLatin1String("frmcode"));

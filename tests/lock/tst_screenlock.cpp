@@ -1,6 +1,7 @@
 #include "GraphicalButton.h"
 #include "LockFixture.h"
 #include "LockScreen.h"
+#include "MessageService.h"
 #include "SharpPictures.h"
 #include "Twips.h"
 #include "frmchngpass.h"
@@ -8,10 +9,13 @@
 #include "screenlock.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -31,6 +35,9 @@ private slots:
     void tabOrderRunsRightToLeft();
     void picturesAreSharpAtRatio2_data();
     void picturesAreSharpAtRatio2();
+    void pictureAndButtonsStayWholeOnThePrimaryScreen();
+    void messagesWaitUntilTheUnlock();
+    void grabIsTakenBackTheMomentAPopupCloses();
 
 private:
     static screenlock& Lock() { return DefaultForms::Get<screenlock>(); }
@@ -59,6 +66,7 @@ void TestScreenLock::Do(const QString& event)
                                                                     : QStringLiteral("guess");
         Type(Code().txtPassword, typed);
         QTest::mouseClick(Code().cmdOK, Qt::LeftButton);
+        WaitForPasswordWork();
     }
 }
 
@@ -251,9 +259,10 @@ void TestScreenLock::tabOrderRunsRightToLeft()
 {
     LockScreen();
     QVERIFY(QTest::qWaitForWindowActive(Lock().Window()));
-    QTRY_COMPARE(QApplication::focusWidget(), Lock().Picture1);
-    const QStringList expected = {QStringLiteral("chnpas"), QStringLiteral("pas"), QStringLiteral("nopas"),
-                                  QStringLiteral("Picture1")};
+    // The picture is no stop: the focus starts on the first button.
+    QTRY_COMPARE(QApplication::focusWidget(), Lock().chnpas);
+    QCOMPARE(Lock().Picture1->focusPolicy(), Qt::NoFocus);
+    const QStringList expected = {QStringLiteral("pas"), QStringLiteral("nopas"), QStringLiteral("chnpas")};
     for (const QString& name : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), name);
@@ -262,3 +271,59 @@ void TestScreenLock::tabOrderRunsRightToLeft()
 
 QTEST_MAIN(TestScreenLock)
 #include "tst_screenlock.moc"
+
+// Also run at a scale factor of 2, where the designed 800 x 600 picture is larger than the screen's logical
+// size.
+void TestScreenLock::pictureAndButtonsStayWholeOnThePrimaryScreen()
+{
+    LockScreen();
+    const QRect screen(QPoint(0, 0), QGuiApplication::primaryScreen()->geometry().size());
+    for (Lock::GraphicalButton* button : {Lock().nopas, Lock().pas, Lock().chnpas}) {
+        const QRect place(button->mapTo(Lock().Window(), QPoint(0, 0)), button->size());
+        QVERIFY2(screen.contains(place), qPrintable(button->text() + QStringLiteral(" lies off the screen")));
+    }
+    const QSizeF picture = Lock().Picture1->pixmap().deviceIndependentSize();
+    QVERIFY(picture.width() <= screen.width() && picture.height() <= screen.height());
+    // Scaled as a whole: the picture still spans its buttons.
+    QVERIFY(Lock().chnpas->geometry().right() < picture.width());
+}
+
+void TestScreenLock::messagesWaitUntilTheUnlock()
+{
+    auto& shown = fixture->services.messages.shown;
+    LockScreen();
+    // Something behind the lock fails meanwhile (a program started just before).
+    ShowMessage(QStringLiteral("It ended at once."));
+    QVERIFY(shown.empty());
+    // The lock's own messages are not held.
+    Do(QStringLiteral("unlock"));
+    Do(QStringLiteral("wrong"));
+    QCOMPARE(shown.size(), size_t(1));
+    QCOMPARE(shown[0].text, QStringLiteral("Invalid Password, try again!"));
+    Do(QStringLiteral("right"));
+    Do(QStringLiteral("unlock"));
+    QTRY_COMPARE(shown.size(), size_t(2));
+    QCOMPARE(shown[1].text, QStringLiteral("It ended at once."));
+    // Once the lock is gone nothing waits.
+    ShowMessage(QStringLiteral("Again."));
+    QCOMPARE(shown.size(), size_t(3));
+}
+
+void TestScreenLock::grabIsTakenBackTheMomentAPopupCloses()
+{
+    LockScreen();
+    Do(QStringLiteral("unlock"));
+    // The password box has no menu that would take the grab in the first place.
+    QCOMPARE(Code().txtPassword->contextMenuPolicy(), Qt::NoContextMenu);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Any popup"));
+    menu.popup(QPoint(10, 10));
+    QTRY_VERIFY(menu.isVisible());
+    // Qt lets the grab go as a popup closes; a key pressed before the grab is back reaches the window
+    // manager.
+    fixture->grab.held = false;
+    const int takes = fixture->grab.takes;
+    menu.close();
+    QVERIFY2(fixture->grab.takes > takes, "the grab was not taken back before the event loop ran again");
+    QVERIFY(fixture->grab.held);
+}
