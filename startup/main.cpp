@@ -4,6 +4,7 @@
 #include "FontWarmUp.h"
 #include "Form.h"
 #include "InstallationSettings.h"
+#include "LockTriggers.h"
 #include "OneCopy.h"
 #include "Services.h"
 #include "SettingsStore.h"
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
                      Qt::QueuedConnection);
     DefaultForms defaultForms;
     Module1::Main();
+    const LockTriggers lockTriggers;
     if (Forms::Count() == 0)
         return 0;
     return app.exec();
