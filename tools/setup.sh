@@ -56,6 +56,7 @@ test_packages=(
     xclip
     dbus
     python3-dbusmock
+    libglib2.0-bin
     g++-mingw-w64-x86-64
     wine
     wine64
