@@ -5,6 +5,7 @@
 #include "Form.h"
 #include "InstallationSettings.h"
 #include "LockScreen.h"
+#include "LockTriggers.h"
 #include "MessageService.h"
 #include "OneCopy.h"
 #include "Options.h"
@@ -125,6 +126,7 @@ int main(int argc, char* argv[])
                      Qt::QueuedConnection);
     DefaultForms defaultForms;
     Module1::Main();
+    const LockTriggers lockTriggers;
     if (Forms::Count() == 0)
         return 0;
     // Asked to lock with no copy running: as soon as the bar is up.

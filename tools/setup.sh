@@ -23,6 +23,8 @@ build_packages=(
     libgl-dev
     libxkbcommon-dev
     libssl-dev
+    libxcb-screensaver0-dev
+    x11proto-dev
 )
 # What the program needs at run time beyond the libraries it links: the X11 platform plugin and fonts.
 run_packages=(
@@ -36,8 +38,9 @@ package_packages=(
     file
 )
 # The tests: a real X server driven by real input, two window managers, monitors, screenshots, the pictures'
-# checker, a Wayland compositor with XWayland, the selection read from the command line, the Windows
-# cross-compiler with Wine to run what it builds, and the package tools for the package test.
+# checker, a Wayland compositor with XWayland, the selection read from the command line, a private bus with a
+# stand-in login manager, the Windows cross-compiler with Wine to run what it builds, and the package tools for
+# the package test.
 test_packages=(
     python3
     xvfb
@@ -51,6 +54,9 @@ test_packages=(
     weston
     xwayland
     xclip
+    dbus
+    python3-dbusmock
+    libglib2.0-bin
     g++-mingw-w64-x86-64
     wine
     wine64

@@ -2,7 +2,8 @@
 # that the program does not ask the dynamic loader for it, nor for libcrypto or Qt Network, while it does ask
 # for Qt Widgets; and that the web engine module beside the program links Qt WebEngine, so the name pattern
 # below is known to match.
-# Usage: cmake -DREADELF=readelf -DPROGRAM=path -DMODULE=path -DLINKED=items -P tst_linkage.cmake
+# The bar may link Qt DBus (the login manager) only while Qt Gui links it anyway, so it maps no library more.
+# Usage: cmake -DREADELF=readelf -DPROGRAM=path -DMODULE=path -DLINKED=items -DQT_GUI=path -P tst_linkage.cmake
 
 # The NEEDED entries of an ELF file's dynamic section.
 function(needed_libraries file result)
@@ -43,6 +44,18 @@ set(occasional ${program_libraries})
 list(FILTER occasional INCLUDE REGEX "^(libcrypto|libssl|libQt[0-9]*Network)")
 if(occasional)
     message(FATAL_ERROR "${PROGRAM} links ${occasional}, which the resident bar must not map")
+endif()
+
+set(dbus ${program_libraries})
+list(FILTER dbus INCLUDE REGEX "^libQt[0-9]*DBus")
+if(dbus)
+    needed_libraries(${QT_GUI} gui_libraries)
+    list(GET dbus 0 dbus)
+    list(FIND gui_libraries ${dbus} found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "${PROGRAM} links ${dbus}, which Qt Gui (${QT_GUI}) does not map by itself: "
+                            "${gui_libraries}")
+    endif()
 endif()
 
 if(NOT EXISTS ${MODULE})

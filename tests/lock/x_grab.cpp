@@ -2,6 +2,8 @@
 //   x_grab probe: prints "keyboard free" or "keyboard taken", then "pointer free" or "pointer taken"; keeps
 //                 nothing.
 //   x_grab hold:  takes the keyboard, prints "held" and keeps it until it is ended.
+//   x_grab key:   grabs Mod4+l (Super+L) on the root window, as a desktop's own shortcut would, prints "held"
+//                 and keeps it until it is ended.
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -33,12 +35,46 @@ bool GrabPointer(xcb_connection_t* connection, xcb_window_t root)
     std::free(reply);
     return held;
 }
+
+// The first keycode whose unshifted keysym is the given one, or 0.
+xcb_keycode_t KeycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr);
+    if (!mapping)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
+    const int per = mapping->keysyms_per_keycode;
+    xcb_keycode_t found = 0;
+    for (int i = 0; per > 0 && i < count && !found; ++i)
+        if (syms[i * per] == keysym)
+            found = xcb_keycode_t(setup->min_keycode + i);
+    std::free(mapping);
+    return found;
+}
+
+bool GrabSuperL(xcb_connection_t* connection, xcb_window_t root)
+{
+    constexpr xcb_keysym_t lowerL = 0x6c;
+    const xcb_keycode_t keycode = KeycodeOf(connection, lowerL);
+    if (!keycode)
+        return false;
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_grab_key_checked(connection, 1, root, XCB_MOD_MASK_4, keycode,
+                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const bool held = !error;
+    std::free(error);
+    return held;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || (std::strcmp(argv[1], "probe") != 0 && std::strcmp(argv[1], "hold") != 0)) {
-        std::fprintf(stderr, "usage: x_grab probe|hold\n");
+    if (argc != 2 || (std::strcmp(argv[1], "probe") != 0 && std::strcmp(argv[1], "hold") != 0 &&
+                      std::strcmp(argv[1], "key") != 0)) {
+        std::fprintf(stderr, "usage: x_grab probe|hold|key\n");
         return 2;
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -53,7 +89,12 @@ int main(int argc, char** argv)
         xcb_disconnect(connection); // lets go of whatever it took
         return 0;
     }
-    if (!GrabKeyboard(connection, root)) {
+    if (std::strcmp(argv[1], "key") == 0) {
+        if (!GrabSuperL(connection, root)) {
+            std::fprintf(stderr, "x_grab: Super+L could not be grabbed\n");
+            return 1;
+        }
+    } else if (!GrabKeyboard(connection, root)) {
         std::fprintf(stderr, "x_grab: the keyboard is held already\n");
         return 1;
     }

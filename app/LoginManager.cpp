@@ -1,0 +1,173 @@
+#include "LoginManager.h"
+
+#include "AppInfo.h"
+
+#include <QCoreApplication>
+
+#ifdef ORVANE_HAS_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusUnixFileDescriptor>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+const QString Service = QStringLiteral("org.freedesktop.login1");
+const QString ManagerPath = QStringLiteral("/org/freedesktop/login1");
+const QString ManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+const QString SessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+
+QDBusConnection Bus()
+{
+    return QDBusConnection::systemBus();
+}
+
+QDBusMessage ManagerCall(const QString& method)
+{
+    return QDBusMessage::createMethodCall(Service, ManagerPath, ManagerInterface, method);
+}
+
+QString PathIn(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
+}
+} // namespace
+#endif
+
+LoginManager::LoginManager(QObject* parent) : QObject(parent) {}
+
+LoginManager::~LoginManager()
+{
+    ReleaseSleepDelay();
+}
+
+bool LoginManager::Start()
+{
+#ifdef ORVANE_HAS_DBUS
+    QDBusConnection bus = Bus();
+    if (!bus.isConnected())
+        return false;
+    bus.connect(Service, ManagerPath, ManagerInterface, QStringLiteral("PrepareForSleep"), this,
+                SIGNAL(PrepareForSleep(bool)));
+    FindSession();
+    return true;
+#else
+    return false;
+#endif
+}
+
+void LoginManager::Ask([[maybe_unused]] const QDBusMessage& call,
+                       [[maybe_unused]] std::function<void(const QDBusMessage&)> answered)
+{
+#ifdef ORVANE_HAS_DBUS
+    auto* watcher = new QDBusPendingCallWatcher(Bus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [answered = std::move(answered)](QDBusPendingCallWatcher* done) {
+                answered(done->reply());
+                done->deleteLater();
+            });
+#endif
+}
+
+void LoginManager::FindSession()
+{
+#ifdef ORVANE_HAS_DBUS
+    const QString id = qEnvironmentVariable("XDG_SESSION_ID");
+    if (id.isEmpty()) {
+        FindSessionByProcess();
+        return;
+    }
+    QDBusMessage call = ManagerCall(QStringLiteral("GetSession"));
+    call << id;
+    Ask(call, [this](const QDBusMessage& reply) {
+        if (const QString path = PathIn(reply); !path.isEmpty())
+            UseSession(path);
+        else
+            FindSessionByProcess();
+    });
+#endif
+}
+
+void LoginManager::FindSessionByProcess()
+{
+#ifdef ORVANE_HAS_DBUS
+    QDBusMessage call = ManagerCall(QStringLiteral("GetSessionByPID"));
+    call << quint32(QCoreApplication::applicationPid());
+    Ask(call, [this](const QDBusMessage& reply) {
+        if (const QString path = PathIn(reply); !path.isEmpty())
+            UseSession(path);
+    });
+#endif
+}
+
+void LoginManager::UseSession([[maybe_unused]] const QString& path)
+{
+#ifdef ORVANE_HAS_DBUS
+    session_ = path;
+    QDBusConnection bus = Bus();
+    bus.connect(Service, path, SessionInterface, QStringLiteral("Lock"), this, SIGNAL(LockRequested()));
+    bus.connect(Service, path, SessionInterface, QStringLiteral("Unlock"), this, SIGNAL(UnlockRequested()));
+    SendLockedHint();
+#endif
+}
+
+void LoginManager::SetLockedHint(bool locked)
+{
+    lockedHint_ = locked;
+    SendLockedHint();
+}
+
+void LoginManager::SendLockedHint()
+{
+#ifdef ORVANE_HAS_DBUS
+    if (session_.isEmpty() || !lockedHint_)
+        return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Service, session_, SessionInterface, QStringLiteral("SetLockedHint"));
+    call << *lockedHint_;
+    lockedHint_.reset();
+    Bus().send(call);
+#endif
+}
+
+void LoginManager::TakeSleepDelay()
+{
+#ifdef ORVANE_HAS_DBUS
+    if (HoldsSleepDelay() || delayAsked_)
+        return;
+    if (!(Bus().connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing))
+        return;
+    QDBusMessage call = ManagerCall(QStringLiteral("Inhibit"));
+    call << QStringLiteral("sleep") << AppInfo::Title
+         << QStringLiteral("Lock the screen before the machine sleeps") << QStringLiteral("delay");
+    delayAsked_ = true;
+    const quint64 request = ++delayRequests_;
+    Ask(call, [this, request](const QDBusMessage& reply) {
+        if (request != delayRequests_)
+            return; // released before it came; the reply's own copy closes with it
+        delayAsked_ = false;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return;
+        const auto fd = qvariant_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
+        // Close-on-exec, so programs started from the bar never keep the machine from sleeping.
+        if (fd.isValid())
+            sleepDelay_ = fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
+    });
+#endif
+}
+
+void LoginManager::ReleaseSleepDelay()
+{
+#ifdef ORVANE_HAS_DBUS
+    ++delayRequests_;
+    delayAsked_ = false;
+    if (sleepDelay_ >= 0)
+        ::close(sleepDelay_);
+    sleepDelay_ = -1;
+#endif
+}

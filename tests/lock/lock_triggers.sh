@@ -1,0 +1,76 @@
+# Sourced by the lock's trigger scripts after ../e2e/x_session.sh: the program's lock window, the ordinary
+# two-click unlock with the shipped password, the program's message boxes and a tool check that fails.
+
+# A missing tool fails the test: it must not pass unnoticed on a machine without it.
+need() {
+    local tool missing=()
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || missing+=("$tool")
+    done
+    [ "${#missing[@]}" -eq 0 ] || fail "missing ${missing[*]} (tools/setup.sh test installs them)"
+}
+
+# The program's copy beside the shipped installation file, whose password unlocks; the store in $store.
+shipped_program() {
+    mkdir -p "$work/config/Orvane"
+    copy_program "$1"
+    cp "$2" "$work/bin/orvane-installation.ini"
+    password=$(sed -n 's/^InitialPassword=//p' "$2" | tr -d '\r')
+    [ -n "$password" ] || fail "the installation file gives no InitialPassword"
+    store="$work/config/Orvane/Orvane.ini"
+}
+
+# The lock window has no title; it is the program's window that covers the 1280 pixels wide screen.
+lock_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$orvane_pid" 2>/dev/null); do
+        if xwininfo -id "$w" | grep -q 'Width: 1280'; then
+            echo "$w"
+            return
+        fi
+    done
+}
+locked() { [ -n "$(lock_window)" ]; }
+unlocked() { [ -z "$(lock_window)" ]; }
+
+# Unlock, the password, Unlock again: the lock's own way back.
+unlock() {
+    local dialog
+    xdotool mousemove --window "$(lock_window)" 284 516 click 1
+    wait_for 10 shown Password || fail "Unlock opened no password dialog"
+    dialog=$(window_named Password)
+    wait_for 10 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]' ||
+        fail "the password dialog does not have the keyboard"
+    xdotool type --delay 30 "$password"
+    wait_for 10 eval 'xdotool key Return; sleep 0.3; gone Password' || fail "the password was not accepted"
+    xdotool mousemove --window "$(lock_window)" 284 516 click 1
+    wait_for 10 unlocked || fail "the second Unlock left the lock window up"
+}
+
+# A window of the program titled "Orvane" that is not the bar: a message box.
+message_box() {
+    xdotool search --all --onlyvisible --pid "$orvane_pid" --name '^Orvane$' 2>/dev/null | grep -vx "$bar" |
+        head -n1
+}
+message_shown() { [ -n "$(message_box)" ]; }
+# Whether the message box reads the text: a triple click on its first line selects all of it.
+message_reads() {
+    xdotool mousemove --window "$(message_box)" 80 18 click --repeat 3 --delay 100 1
+    sleep 0.2
+    xclip -o -selection primary -t UTF8_STRING 2>/dev/null | tr '\n' ' ' | grep -qF "$1"
+}
+# Waits for a message that reads the text, closes it with Enter.
+expect_message() {
+    wait_for 15 message_shown || fail "no message told: $1"
+    wait_for 10 message_reads "$1" ||
+        fail "the message does not read \"$1\": '$(xclip -o -selection primary -t UTF8_STRING 2>&1)'"
+    xdotool mousemove --window "$(message_box)" 5 5 key Return
+    wait_for 10 eval '! message_shown' || fail "the message did not close on Enter"
+}
+
+# The exit picture ends the program.
+menu=36
+quit() {
+    xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1
+    expect_ended "the exit picture"
+}
