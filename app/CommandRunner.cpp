@@ -1,5 +1,6 @@
 #include "CommandRunner.h"
 
+#include "DesktopEntry.h"
 #include "InstallationSettings.h"
 #include "MessageService.h"
 #include "Services.h"
@@ -60,6 +61,35 @@ ProgramLookup CheckFile(const QString& program, const QFileInfo& file)
     return {file.absoluteFilePath(), {}};
 }
 
+// Whether "xdg-open" is given a folder (or a path that is not there, which no file opens): it then needs the
+// desktop's default program for folders, without which it tries for seconds and ends without a window.
+bool OpensAFolder(const ProgramCall& call)
+{
+    if (QFileInfo(call.program).fileName() != QLatin1String("xdg-open") || call.arguments.size() != 1)
+        return false;
+    const QString target = call.arguments.first();
+    return target.startsWith(QLatin1Char('/')) && !QFileInfo(target).isFile();
+}
+
+// What a candidate of the program table lacks, in the words that follow "looked for:"; empty when it can run.
+// Its program was looked up already and, when found, is its full path.
+QStringList Lacking(const ProgramCall& call, bool found, const QStringList& needs)
+{
+    QStringList lacking;
+    if (!found)
+        lacking << call.program;
+    for (const QString& need : needs) {
+        if (!FindProgram(need))
+            lacking << need;
+    }
+    // Only asked once all else is there: the question starts a program. A desktop that cannot tell in time
+    // is trusted; should xdg-open fail, the user hears of it from its exit.
+    if (found && lacking.isEmpty() && OpensAFolder(call) &&
+        !HasDefaultApplication(QStringLiteral("inode/directory")).value_or(true))
+        lacking << QStringLiteral("xdg-open's default program for folders");
+    return lacking;
+}
+
 QString CannotStart(const QString& line, const QString& why)
 {
     return QStringLiteral("Cannot start %1: %2.").arg(Quoted(line), why);
@@ -94,17 +124,22 @@ Resolution ProcessCommandRunner::Resolve(const QString& commandLine) const
 {
     const QStringList candidates = installation_.ProgramCandidates(commandLine);
     if (!candidates.isEmpty()) {
+        const QStringList needs = installation_.ProgramNeeds(commandLine);
         QStringList lookedFor;
         for (const QString& line : candidates) {
             auto call = SplitCommandLine(line);
             if (!call)
                 continue;
-            if (auto path = FindProgram(call->program)) {
+            const auto path = FindProgram(call->program);
+            if (path)
                 call->program = *path;
+            const QStringList lacking = Lacking(*call, path.has_value(), needs);
+            if (lacking.isEmpty())
                 return {call, line, {}};
+            for (const QString& what : lacking) {
+                if (!lookedFor.contains(what))
+                    lookedFor << what;
             }
-            if (!lookedFor.contains(call->program))
-                lookedFor << call->program;
         }
         return {
             std::nullopt, commandLine,
@@ -130,8 +165,9 @@ StartOutcome ProcessCommandRunner::Start(const QString& commandLine, int windowS
     const QString line = resolved.line;
     const StartOutcome started =
         StartWatched(*resolved.call, workingFolder_, windowStyle, [line](int exitCode, const QString& error) {
-            const QString ended =
-                QStringLiteral("%1 ended at once with exit code %2").arg(Quoted(line)).arg(exitCode);
+            const QString ended = QStringLiteral("%1 ended with exit code %2 soon after it started")
+                                      .arg(Quoted(line))
+                                      .arg(exitCode);
             ShowMessage(error.isEmpty() ? QString(ended + QLatin1Char('.'))
                                         : QString(ended + QStringLiteral(": ") + error));
         });

@@ -44,12 +44,12 @@ struct Resolution {
 };
 
 // The real launcher. On Linux the bar's fixed command lines, which name programs of another platform, are
-// mapped through the installation's program table to the first installed program of a list of candidates;
-// every other line is run as typed. Programs start in the given folder (the home folder by default). A
-// program that ends within about a second with a non-zero exit code is told to the user with that code and
-// the first line of its error output, since no caller waits for it. The window style cannot be passed to a
-// program on Linux: X11 and Wayland leave the first window's state to the program and the window manager. On
-// Windows it becomes the started program's show state.
+// mapped through the installation's program table to the first candidate whose program, and whatever else it
+// needs, is installed; every other line is run as typed. Programs start in the given folder (the home folder
+// by default). A program that ends within the watch period (EarlyExitWatchMs) with a non-zero exit code is
+// told to the user with that code and the first line of its error output, since no caller waits for it. The
+// window style cannot be passed to a program on Linux: X11 and Wayland leave the first window's state to the
+// program and the window manager. On Windows it becomes the started program's show state.
 class ProcessCommandRunner : public CommandRunner {
 public:
     explicit ProcessCommandRunner(const InstallationSettings& installation,

@@ -3,8 +3,11 @@
 #include "CommandLine.h"
 #include "CommandRunner.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <map>
 
@@ -218,4 +221,64 @@ QString CommandLineFor(const DesktopEntry& entry, const QStringList& terminals)
         }
     }
     return terminal + QLatin1Char(' ') + command;
+}
+
+namespace {
+// "xdg-mime" is a shell script that asks the desktop in use; it answers well within this on any desktop.
+constexpr int DefaultApplicationQueryMs = 3000;
+
+QStringList DataFolders()
+{
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty())
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+    QString system = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (system.isEmpty())
+        system = QStringLiteral("/usr/local/share:/usr/share");
+    return QStringList{home} + system.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+} // namespace
+
+bool DesktopEntryInstalled(const QString& id)
+{
+    if (id.isEmpty() || id.contains(QLatin1Char('/')))
+        return false;
+    for (const QString& data : DataFolders()) {
+        const QDir applications(data + QStringLiteral("/applications"));
+        if (QFileInfo(applications.filePath(id)).isFile())
+            return true;
+        if (!id.contains(QLatin1Char('-')) || !applications.exists())
+            continue;
+        // An entry in a subfolder has the folders' names, joined by "-", before its own.
+        QDirIterator entries(applications.path(), {QStringLiteral("*.desktop")}, QDir::Files,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            QString relative = applications.relativeFilePath(entries.next());
+            if (relative.replace(QLatin1Char('/'), QLatin1Char('-')) == id)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<bool> HasDefaultApplication(const QString& mimeType)
+{
+    const auto xdgMime = FindProgram(QStringLiteral("xdg-mime"));
+    if (!xdgMime)
+        return false;
+    QProcess query;
+    query.setProcessChannelMode(QProcess::SeparateChannels);
+    query.start(*xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!query.waitForFinished(DefaultApplicationQueryMs)) {
+        query.kill();
+        query.waitForFinished();
+        return std::nullopt;
+    }
+    // One desktop file id; a list separated by ";" where mimeapps.list gives several.
+    const QString answer = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    for (const QString& id : answer.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (DesktopEntryInstalled(id.trimmed()))
+            return true;
+    }
+    return false;
 }

@@ -30,3 +30,11 @@ std::optional<QStringList> ExecWords(const QString& exec, const QString& name, c
 // `terminals` (each a command line that the program's words follow) when the entry asks for a terminal.
 // Empty when the entry has no command.
 QString CommandLineFor(const DesktopEntry& entry, const QStringList& terminals);
+
+// Whether a desktop entry of this id is installed: found under applications/ in $XDG_DATA_HOME or one of
+// $XDG_DATA_DIRS, where "kde-fm.desktop" also names kde/fm.desktop.
+bool DesktopEntryInstalled(const QString& id);
+
+// Whether the desktop names an installed default application for a MIME type ("inode/directory"), as
+// "xdg-mime query default" tells; nothing when it cannot tell in time.
+std::optional<bool> HasDefaultApplication(const QString& mimeType);

@@ -35,6 +35,12 @@ InstallationSettings::InstallationSettings(const QString& path) : path_(path)
         file.setArrayIndex(row);
         const QString command = file.value(QStringLiteral("command")).toString();
         programs_[command] = SplitCandidates(file.value(QStringLiteral("candidates")).toString());
+        // Names separated by blanks; an unquoted comma in the file makes a list of them.
+        const QVariant needs = file.value(QStringLiteral("needs"));
+        const QString names = needs.metaType().id() == QMetaType::QStringList
+                                  ? needs.toStringList().join(QLatin1Char(' '))
+                                  : needs.toString();
+        needs_[command] = names.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         missingTexts_[command] = file.value(QStringLiteral("missing")).toString();
     }
     file.endArray();
@@ -71,6 +77,12 @@ QStringList InstallationSettings::ProgramCandidates(const QString& commandLine) 
 {
     const auto it = programs_.find(commandLine);
     return it == programs_.end() ? QStringList() : it->second;
+}
+
+QStringList InstallationSettings::ProgramNeeds(const QString& commandLine) const
+{
+    const auto it = needs_.find(commandLine);
+    return it == needs_.end() ? QStringList() : it->second;
 }
 
 QString InstallationSettings::MissingProgramText(const QString& commandLine) const

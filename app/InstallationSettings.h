@@ -27,6 +27,9 @@ public:
     // The command lines to try, in order, for one of the bar's fixed command lines; empty when the table does
     // not know the line.
     QStringList ProgramCandidates(const QString& commandLine) const;
+    // The programs every candidate of a fixed command line needs besides the one it starts (telnet, run in a
+    // terminal); empty when the table names none.
+    QStringList ProgramNeeds(const QString& commandLine) const;
     // What the user is told when none of a fixed command line's candidates is installed ("No file manager was
     // found"); the programs looked for are added to it.
     QString MissingProgramText(const QString& commandLine) const;
@@ -38,5 +41,6 @@ private:
     QString path_;
     std::map<QString, QString> values_;
     std::map<QString, QStringList> programs_;
+    std::map<QString, QStringList> needs_;
     std::map<QString, QString> missingTexts_;
 };

@@ -27,24 +27,51 @@ void QSettingsStore::Open(const QString& app)
 #endif
 }
 
-QSettings& QSettingsStore::For(const QString& app)
+QString QSettingsStore::PathOf(const QString& app)
 {
-    if (!stores_[app]) {
-        Open(app);
+    const auto known = paths_.find(app);
+    if (known != paths_.end())
+        return known->second;
+#ifdef Q_OS_WIN
+    Open(app);
+    const QString path = stores_[app]->fileName();
+#else
+    // QSettings reads its file as it is made, and a FIFO there would hold it for good: the folder comes from
+    // one made for a name no file has, whose file it would find beside ours.
+    const QSettings probe(QSettings::IniFormat, QSettings::UserScope, app,
+                          QStringLiteral(".%1-location").arg(app));
+    const QString path = QFileInfo(probe.fileName()).absoluteDir().filePath(app + QStringLiteral(".ini"));
+#endif
+    paths_[app] = path;
+    return path;
+}
+
+QSettings* QSettingsStore::For(const QString& app)
+{
+    if (prepared_.insert(app).second) {
         Prepare(app);
+        // A file that cannot be read is not opened: what QSettings read of it would only be written back.
+        if (!unreadable_.count(app) && !stores_[app])
+            Open(app);
     }
-    return *stores_[app];
+    return stores_[app].get();
 }
 
 QString QSettingsStore::Location(const QString& app)
 {
-    return For(app).fileName();
+    return PathOf(app);
 }
 
 std::optional<QString> QSettingsStore::ReadSetting(const QString& app, const QString& section,
                                                    const QString& key)
 {
-    const QVariant value = For(app).value(section + QLatin1Char('/') + key);
+    const QString path = section + QLatin1Char('/') + key;
+    QSettings* store = For(app);
+    if (const auto written = pending_[app].find(path); written != pending_[app].end())
+        return written->second;
+    if (!store)
+        return std::nullopt;
+    const QVariant value = store->value(path);
     if (!value.isValid())
         return std::nullopt;
     // A hand-edited INI value with an unquoted comma reads as a list; keep the text the user wrote.
@@ -56,9 +83,8 @@ std::optional<QString> QSettingsStore::ReadSetting(const QString& app, const QSt
 void QSettingsStore::WriteSetting(const QString& app, const QString& section, const QString& key,
                                   const QString& value)
 {
-    const QString path = section + QLatin1Char('/') + key;
-    For(app).setValue(path, value);
-    pending_[app][path] = value;
+    For(app);
+    pending_[app][section + QLatin1Char('/') + key] = value;
 }
 
 QString QSettingsStore::ReadProblem(const QString& app)
@@ -69,13 +95,13 @@ QString QSettingsStore::ReadProblem(const QString& app)
         return {};
     return QStringLiteral("%1 could not read its settings from %2: %3. Your buttons and password there are "
                           "not shown, and %1 will not write that file until it can be read at start-up.")
-        .arg(app, QDir::toNativeSeparators(stores_[app]->fileName()), it->second);
+        .arg(app, QDir::toNativeSeparators(PathOf(app)), it->second);
 }
 
 void QSettingsStore::Prepare(const QString& app)
 {
 #ifndef Q_OS_WIN
-    const QString path = stores_[app]->fileName();
+    const QString path = PathOf(app);
     StoreFile::RemoveStaleTemporaries(path);
     if (const QString problem = StoreFile::ReadProblem(path); !problem.isEmpty())
         unreadable_[app] = problem;
@@ -101,7 +127,8 @@ qint64 ExpectedSize(const QString& fileName, const std::map<QString, QString>& v
 // The reason a batch could not be written, or an empty text once it is.
 QString QSettingsStore::CommitOne(const QString& app, const std::map<QString, QString>& values)
 {
-    const QString fileName = For(app).fileName();
+    const QString fileName = PathOf(app);
+    For(app);
     if (const auto it = unreadable_.find(app); it != unreadable_.end())
         return QStringLiteral("the file could not be read at start-up (%1), so it is not written over")
             .arg(it->second);
@@ -110,14 +137,12 @@ QString QSettingsStore::CommitOne(const QString& app, const std::map<QString, QS
         return problem;
     StoreFile::MakePrivate(fileName);
 #endif
-    if (failed_.erase(app)) {
-        // QSettings keeps reporting an error once it has had one, so a retry starts from a fresh object that
-        // is given the whole pending batch again.
+    // QSettings keeps reporting an error once it has had one, so a retry starts from a fresh object.
+    if (failed_.erase(app))
         Open(app);
-        for (const auto& [path, value] : values)
-            stores_[app]->setValue(path, value);
-    }
-    QSettings& store = For(app);
+    QSettings& store = *stores_[app];
+    for (const auto& [path, value] : values)
+        store.setValue(path, value);
     store.sync(); // QSettings writes a temporary file and renames it over the old one
     if (store.status() != QSettings::AccessError)
         return {};
@@ -137,7 +162,7 @@ bool QSettingsStore::Commit(QString* error)
         if (const QString reason = CommitOne(app, values); !reason.isEmpty()) {
             if (error)
                 *error = QStringLiteral("%1 could not save its settings to %2: %3.")
-                             .arg(app, QDir::toNativeSeparators(For(app).fileName()), reason);
+                             .arg(app, QDir::toNativeSeparators(PathOf(app)), reason);
             return false;
         }
         values.clear();

@@ -53,15 +53,22 @@ public:
     QString ReadProblem(const QString& app) override;
 
 private:
-    QSettings& For(const QString& app);
+    // The application's settings, or null when its file must not be read (see ReadProblem).
+    QSettings* For(const QString& app);
     void Open(const QString& app);
+    // Where the application's file is, found without reading it.
+    QString PathOf(const QString& app);
     // Once per application, before its first read: what a killed save left behind goes, and a store that
     // exists but cannot be read is noted.
     void Prepare(const QString& app);
     QString CommitOne(const QString& app, const std::map<QString, QString>& values);
 
     std::map<QString, std::unique_ptr<QSettings>> stores_;
-    // Values written since the last successful commit, per application, so a failed commit can be retried.
+    std::set<QString> prepared_;
+    std::map<QString, QString> paths_;
+    // Values written since the last successful commit, per application. They reach QSettings only in a
+    // commit: QSettings saves what it is given on its own, on the event loop and at its end, past every
+    // check of the file.
     std::map<QString, std::map<QString, QString>> pending_;
     std::set<QString> failed_;
     std::map<QString, QString> unreadable_;

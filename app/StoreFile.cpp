@@ -28,6 +28,9 @@ QString ReadProblem(const QString& path)
         return {};
     if (info.isDir())
         return QStringLiteral("it is a folder, not a file");
+    // Opening a FIFO waits for a writer, and a device is no store: neither is opened.
+    if (!info.isFile())
+        return WriteProblem(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString().toLower();

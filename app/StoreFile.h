@@ -6,8 +6,8 @@
 // followed only to a regular file, what a killed save left behind is cleared away, and a failure names its
 // real reason. Each returns a phrase for the user's message, empty when all is well.
 namespace StoreFile {
-// Why an existing file cannot be read ("permission denied", "it is a folder"); empty when it can or is
-// absent.
+// Why an existing file cannot be read ("permission denied", "it is a folder", "it is not a regular file");
+// empty when it can or is absent. A FIFO or device is never opened.
 QString ReadProblem(const QString& path);
 
 // Why the file must not be written: it, or what its symlink points to, is not a regular file.

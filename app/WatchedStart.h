@@ -23,8 +23,10 @@ struct StartOutcome {
 // line of its error output.
 using EarlyFailureHandler = std::function<void(int exitCode, const QString& firstErrorLine)>;
 
-// How long a started program is watched for an exit that says it could not do its job.
-inline constexpr int EarlyExitWatchMs = 1000;
+// How long a started program is watched for an exit that says it could not do its job. Long enough for a
+// launcher that gives up only after trying its ways (xdg-open without a program for folders takes about four
+// seconds), short enough that the user still takes the message for the answer to the click.
+inline constexpr int EarlyExitWatchMs = 5000;
 
 // Starts a program on its own, in its own session and the given folder, without a shell and without waiting
 // for it; it outlives this program. On Linux and the like a small watcher, forked from this process, keeps

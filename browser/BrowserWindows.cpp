@@ -12,6 +12,13 @@ namespace {
 // How long a browser process that was asked for nothing more may take to close its windows at the bar's end.
 constexpr int EndWaitMs = 3000;
 
+QString EndedUnexpectedly()
+{
+    return QStringLiteral(
+        "The web browser has ended unexpectedly, and its windows have closed. Choose Web to "
+        "open a new one.");
+}
+
 BrowserWindows::LinkFactory& InstalledFactory()
 {
     static BrowserWindows::LinkFactory factory;
@@ -19,7 +26,9 @@ BrowserWindows::LinkFactory& InstalledFactory()
 }
 } // namespace
 
-ProcessBrowserLink::ProcessBrowserLink() : process_(new QProcess(this))
+ProcessBrowserLink::ProcessBrowserLink(const QString& program)
+    : process_(new QProcess(this)),
+      program_(program.isEmpty() ? QCoreApplication::applicationFilePath() : program)
 {
     // What the browser process writes to its error stream is the bar's to show.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -33,9 +42,7 @@ ProcessBrowserLink::ProcessBrowserLink() : process_(new QProcess(this))
     connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         ReadLines();
         const bool failed = status == QProcess::CrashExit || exitCode != 0;
-        End(failed, failed ? QStringLiteral("The web browser has ended unexpectedly, and its windows have "
-                                            "closed. Choose Web to open a new one.")
-                           : QString());
+        End(failed, failed ? EndedUnexpectedly() : QString());
     });
 }
 
@@ -53,7 +60,7 @@ ProcessBrowserLink::~ProcessBrowserLink()
 
 void ProcessBrowserLink::Start()
 {
-    process_->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(BrowserProcessOption)});
+    process_->start(program_, {QString::fromLatin1(BrowserProcessOption)});
 }
 
 void ProcessBrowserLink::Send(const QByteArray& line)
@@ -172,8 +179,10 @@ void BrowserWindows::Ended(BrowserLink* link, bool failed, const QString& why)
             standIn->UnloadClosed();
     }
     standIns_.clear();
-    if (failed && hadWindows)
-        ShowMessage(why);
+    // Windows the bar did not let go of are gone: the user hears of it even from a process that ended
+    // cleanly.
+    if (hadWindows)
+        ShowMessage(failed && !why.isEmpty() ? why : EndedUnexpectedly());
 }
 
 void BrowserStandIn::UnloadClosed()

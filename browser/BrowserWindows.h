@@ -35,7 +35,8 @@ signals:
 class ProcessBrowserLink : public BrowserLink {
     Q_OBJECT
 public:
-    ProcessBrowserLink();
+    // Runs `program` (tests give a stand-in), by default this program itself.
+    explicit ProcessBrowserLink(const QString& program = QString());
     // A process still running is given a moment to close its windows, then killed.
     ~ProcessBrowserLink() override;
 
@@ -49,6 +50,7 @@ private:
     void End(bool failed, const QString& why);
 
     QProcess* process_;
+    QString program_;
     bool ended_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "Services.h"
 #include "Twips.h"
 #include "WindowKinds.h"
+#include "frmuser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -131,4 +132,11 @@ void ButtonDialog::btncancel_Click()
 QString ButtonDialog::CaptionToStore() const
 {
     return ButtonTable::CaptionFor(txtcaption->text(), txtrun->text());
+}
+
+void ButtonDialog::ShowTableInUserWindow()
+{
+    frmuser* user = DefaultForms::Find<frmuser>();
+    if (user && user->IsLoaded())
+        user->RefreshButtons();
 }

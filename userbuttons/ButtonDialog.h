@@ -45,6 +45,8 @@ protected:
 
     // What is kept as the caption: the caption box, or the command when that box is empty.
     QString CaptionToStore() const;
+    // After "&Ok" changed the table: an open user button window shows the change at once.
+    static void ShowTableInUserWindow();
 
 private:
     static inline QString lastBrowseFolder_;

@@ -14,5 +14,6 @@ void frmcust::btnok_Click()
         ShowMessage(QStringLiteral("Too Many Icons on desktop"));
     // Written also when nothing was added, so the store always holds the table as the user sees it.
     Module1::SaveButtonTable();
+    ShowTableInUserWindow();
     Unload();
 }

@@ -40,5 +40,6 @@ void frmmod::btnok_Click()
     Module1::ButtonCommands[ModifyIndex] = txtrun->text();
     Module1::ButtonCaptions[ModifyIndex] = CaptionToStore();
     Module1::SaveButtonTable();
+    ShowTableInUserWindow();
     Unload();
 }

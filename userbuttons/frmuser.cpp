@@ -217,9 +217,8 @@ void frmuser::cmdrel_Click()
 
 void frmuser::addbutton_Click()
 {
+    // The dialog is modeless: its "&Ok" shows the addition here.
     DefaultForms::Get<frmcust>().Show();
-    if (IsLoaded())
-        RefreshButtons();
 }
 
 void frmuser::Form_FileDropped(const QString& path)

@@ -34,6 +34,8 @@ private slots:
     void failureIsToldWithItsReason();
     void shippedTableTellsWhatIsMissing_data();
     void shippedTableTellsWhatIsMissing();
+    void fixedButtonNeedsEveryProgram_data();
+    void fixedButtonNeedsEveryProgram();
 
 private:
     QString WriteScript(const QString& name, const QByteArray& body, bool executable = true);
@@ -114,6 +116,7 @@ void TestCommandRunner::split_data()
     QTest::newRow("EmptyQuotedArgument") << u"prog \"\" ''"_s << QStringList{u"prog"_s, QString(), QString()};
     QTest::newRow("UnclosedQuoteRunsToTheEnd") << u"echo 'a b"_s << QStringList{u"echo"_s, u"a b"_s};
     QTest::newRow("TildeAlone") << u"ls ~"_s << QStringList{u"ls"_s, home};
+    QTest::newRow("TildeAloneMidLine") << u"ls ~ x"_s << QStringList{u"ls"_s, home, u"x"_s};
     QTest::newRow("TildeSlash") << u"~/bin/tool ~/notes.txt"_s
                                 << QStringList{home + u"/bin/tool"_s, home + u"/notes.txt"_s};
     QTest::newRow("TildeUserIsPlain") << u"ls ~bob/x"_s << QStringList{u"ls"_s, u"~bob/x"_s};
@@ -326,14 +329,20 @@ void TestCommandRunner::earlyExit_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("told"); // empty: nothing is told
-    QTest::newRow("FailsAtOnce") << QByteArray(
-                                        "#!/bin/sh\necho 'telnet: not found' >&2\necho more >&2\nexit 3\n")
-                                 << u"\"@\" ended at once with exit code 3: telnet: not found"_s;
+    const QByteArray pastTheWatch = QByteArray::number(EarlyExitWatchMs / 1000 + 1);
+    QTest::newRow("FailsAtOnce")
+        << QByteArray("#!/bin/sh\necho 'telnet: not found' >&2\necho more >&2\nexit 3\n")
+        << u"\"@\" ended with exit code 3 soon after it started: telnet: not found"_s;
     QTest::newRow("FailsAtOnceSilently")
-        << QByteArray("#!/bin/sh\nexit 5\n") << u"\"@\" ended at once with exit code 5."_s;
+        << QByteArray("#!/bin/sh\nexit 5\n") << u"\"@\" ended with exit code 5 soon after it started."_s;
     QTest::newRow("SucceedsAtOnce") << QByteArray("#!/bin/sh\necho 'just a warning' >&2\nexit 0\n")
                                     << QString();
-    QTest::newRow("FailsLater") << QByteArray("#!/bin/sh\nsleep 2\necho late >&2\nexit 4\n") << QString();
+    // As "xdg-open" does when it finds no program for a folder: it gives up after a few seconds.
+    QTest::newRow("FailsAfterTwoSeconds")
+        << QByteArray("#!/bin/sh\nsleep 2\necho 'no method available' >&2\nexit 3\n")
+        << u"\"@\" ended with exit code 3 soon after it started: no method available"_s;
+    QTest::newRow("FailsPastTheWatch")
+        << QByteArray("#!/bin/sh\nsleep " + pastTheWatch + "\necho late >&2\nexit 4\n") << QString();
 }
 
 void TestCommandRunner::earlyExit()
@@ -346,13 +355,14 @@ void TestCommandRunner::earlyExit()
     InstallationFile installation(QString{});
     ProcessCommandRunner runner(installation.Settings(), dir_.path());
     QVERIFY(runner.RunCommand(path, WindowStyle::NormalFocus).has_value());
+    constexpr int Margin = 2500;
     if (told.isEmpty()) {
         // Past the watch period and the late exit: still nothing is told.
-        QTest::qWait(3000);
+        QTest::qWait(EarlyExitWatchMs + Margin);
         QCOMPARE(services.messages.shown.size(), size_t(0));
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(services.messages.shown.size(), size_t(1), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(services.messages.shown.size(), size_t(1), EarlyExitWatchMs + Margin);
     QCOMPARE(services.messages.shown[0].text, told);
     QCOMPARE(services.messages.shown[0].title, u"Orvane"_s);
 }
@@ -383,7 +393,7 @@ void TestCommandRunner::shippedTableTellsWhatIsMissing_data()
     QTest::newRow("CD") << u"explorer d:\\"_s << u"file manager"_s;
     QTest::newRow("Control") << u"control"_s << u"settings program"_s;
     QTest::newRow("Dos") << u"command.com"_s << u"terminal"_s;
-    QTest::newRow("Telnet") << u"telnet"_s << u"terminal"_s;
+    QTest::newRow("Telnet") << u"telnet"_s << u"terminal with telnet"_s;
     QTest::newRow("PaintBrush") << u"pbrush"_s << u"paint program"_s;
 }
 
@@ -397,6 +407,123 @@ void TestCommandRunner::shippedTableTellsWhatIsMissing()
     const QString missing = shipped.MissingProgramText(line);
     QVERIFY2(missing.startsWith(u"No "_s + what + u" was found"_s), qPrintable(missing));
     QVERIFY(!shipped.TerminalCandidates().isEmpty());
+}
+
+namespace {
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+} // namespace
+
+void TestCommandRunner::fixedButtonNeedsEveryProgram_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("programs");  // the only programs on the search path
+    QTest::addColumn<QString>("folderProgram"); // what "xdg-mime query default inode/directory" answers
+    QTest::addColumn<QString>("installedAt");   // where that entry is installed: "home", "system" or ""
+    QTest::addColumn<QString>("started");       // the program started; empty: the user is told `told`
+    QTest::addColumn<QString>("told");
+    const QString drives = u"explorer d:\\"_s;
+    const QString noFileManager =
+        u"No file manager was found to open the removable drives; looked for: xdg-open's default program for "
+        "folders, nautilus, thunar, pcmanfm, dolphin, caja, nemo."_s;
+    const QStringList xdg{u"xdg-open"_s, u"xdg-mime"_s};
+    QTest::newRow("XdgOpenWithoutAProgramForFolders")
+        << drives << xdg << QString() << QString() << QString() << noFileManager;
+    QTest::newRow("XdgOpenNamingAnEntryNotInstalled")
+        << drives << xdg << u"gone.desktop"_s << QString() << QString() << noFileManager;
+    QTest::newRow("XdgOpenWithAProgramForFoldersAtHome")
+        << drives << xdg << u"fm.desktop"_s << u"home"_s << u"xdg-open"_s << QString();
+    // "kde-fm.desktop" is the id of applications/kde/fm.desktop.
+    QTest::newRow("XdgOpenWithAProgramForFoldersOfTheSystem")
+        << drives << xdg << u"kde-fm.desktop"_s << u"system"_s << u"xdg-open"_s << QString();
+    QTest::newRow("FileManagerWithoutXdgOpen")
+        << drives << QStringList{u"thunar"_s} << QString() << QString() << u"thunar"_s << QString();
+    QTest::newRow("TerminalWithoutTelnet")
+        << u"telnet"_s << QStringList{u"x-terminal-emulator"_s} << QString() << QString() << QString()
+        << u"No terminal with telnet was found; looked for: telnet, gnome-terminal, konsole, xterm."_s;
+    QTest::newRow("NeitherTerminalNorTelnet")
+        << u"telnet"_s << QStringList() << QString() << QString() << QString()
+        << u"No terminal with telnet was found; looked for: x-terminal-emulator, telnet, gnome-terminal, "
+           "konsole, xterm."_s;
+    QTest::newRow("TerminalWithTelnet") << u"telnet"_s << QStringList{u"x-terminal-emulator"_s, u"telnet"_s}
+                                        << QString() << QString() << u"x-terminal-emulator"_s << QString();
+    QTest::newRow("TerminalAloneForTheCommandPrompt")
+        << u"command.com"_s << QStringList{u"x-terminal-emulator"_s} << QString() << QString()
+        << u"x-terminal-emulator"_s << QString();
+}
+
+// The shipped table on a system of stand-in programs: a fixed button's candidate counts only when all it
+// needs is there, since a terminal without telnet or "xdg-open" without a program for folders ends without a
+// word.
+void TestCommandRunner::fixedButtonNeedsEveryProgram()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, programs);
+    QFETCH(QString, folderProgram);
+    QFETCH(QString, installedAt);
+    QFETCH(QString, started);
+    QFETCH(QString, told);
+    QTemporaryDir system;
+    QVERIFY(system.isValid());
+    const QDir root(system.path());
+    for (const QString& folder : {u"bin"_s, u"home/applications"_s, u"other"_s, u"share/applications/kde"_s})
+        QVERIFY(root.mkpath(folder));
+    for (const QString& program : programs) {
+        const QByteArray body = program == u"xdg-mime"_s
+                                    ? "#!/bin/sh\n[ \"$*\" = 'query default inode/directory' ] && echo '" +
+                                          folderProgram.toUtf8() + "'\n"
+                                    : QByteArray("#!/bin/sh\nexit 0\n");
+        QFile file(root.filePath(u"bin/"_s + program));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(body);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    if (!installedAt.isEmpty()) {
+        const QString entry = installedAt == u"home"_s ? u"home/applications/"_s + folderProgram
+                                                       : u"share/applications/kde/fm.desktop"_s;
+        QFile file(root.filePath(entry));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=Files\nExec=fm %U\nMimeType=inode/directory;\n");
+    }
+    ScopedVariable path("PATH", QFile::encodeName(root.filePath(u"bin"_s)));
+    ScopedVariable dataHome("XDG_DATA_HOME", QFile::encodeName(root.filePath(u"home"_s)));
+    ScopedVariable dataDirs(
+        "XDG_DATA_DIRS", QFile::encodeName(root.filePath(u"other"_s) + u":"_s + root.filePath(u"share"_s)));
+
+    FakeServices services;
+    const InstallationSettings shipped(QString::fromUtf8(ORVANE_SHIPPED_INSTALLATION));
+    ProcessCommandRunner runner(shipped, dir_.path());
+    const Resolution resolved = runner.Resolve(line);
+    if (!started.isEmpty()) {
+        QVERIFY2(resolved.call.has_value(), qPrintable(resolved.failure));
+        QCOMPARE(resolved.call->program, root.filePath(u"bin/"_s + started));
+        return;
+    }
+    QVERIFY(!resolved.call.has_value());
+    ScopedServices real({nullptr, &runner, nullptr, nullptr, nullptr});
+    QVERIFY(!RunCommandOrTell(line, WindowStyle::NormalFocus));
+    QCOMPARE(services.messages.shown.size(), size_t(1));
+    QCOMPARE(services.messages.shown[0].text, told);
 }
 
 QTEST_GUILESS_MAIN(TestCommandRunner)

@@ -22,6 +22,9 @@ private slots:
     void notADesktopEntry_data();
     void notADesktopEntry();
     void terminalEntriesRunInTheTableTerminal();
+    void terminalKey_data();
+    void terminalKey();
+    void actionGroupsStayOutOfTheEntry();
 
 private:
     QString Write(const QString& name, const QByteArray& text);
@@ -151,6 +154,46 @@ void TestDesktopEntry::terminalEntriesRunInTheTableTerminal()
     InstallationFile none(u"[Terminal]\ncandidates=\"no-such-terminal-orvane -e\"\n"_s);
     QCOMPARE(CommandLineFor(*entry, none.Settings().TerminalCandidates()),
              u"no-such-terminal-orvane -e top -d \"1 5\""_s);
+}
+
+void TestDesktopEntry::terminalKey_data()
+{
+    QTest::addColumn<QByteArray>("line"); // empty: no Terminal key
+    QTest::addColumn<bool>("terminal");
+    QTest::newRow("True") << QByteArray("Terminal=true\n") << true;
+    QTest::newRow("False") << QByteArray("Terminal=false\n") << false;
+    QTest::newRow("Absent") << QByteArray() << false;
+}
+
+void TestDesktopEntry::terminalKey()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, terminal);
+    const QString path =
+        Write(u"term.desktop"_s, "[Desktop Entry]\nType=Application\nName=Tool\n" + line + "Exec=tool\n");
+    const auto entry = ReadDesktopEntry(path, u"C"_s);
+    QVERIFY(entry.has_value());
+    QCOMPARE(entry->terminal, terminal);
+    InstallationFile installation(u"[Terminal]\ncandidates=\"env --\"\n"_s);
+    QCOMPARE(CommandLineFor(*entry, installation.Settings().TerminalCandidates()),
+             terminal ? u"env -- tool"_s : u"tool"_s);
+}
+
+// An action's own keys, including those the entry itself does not give, describe the action only.
+void TestDesktopEntry::actionGroupsStayOutOfTheEntry()
+{
+    const QString path = Write(u"actions.desktop"_s,
+                               "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\n"
+                               "Actions=new;admin;\n"
+                               "[Desktop Action new]\nName=New Window\nExec=editor --new\nIcon=window-new\n"
+                               "[Desktop Action admin]\nName=As Administrator\nExec=pkexec editor\n"
+                               "Terminal=true\nName[de]=Als Verwalter\n");
+    const auto entry = ReadDesktopEntry(path, u"de_DE.UTF-8"_s);
+    QVERIFY(entry.has_value());
+    QCOMPARE(entry->name, u"Editor"_s);
+    QCOMPARE(entry->command, QStringList{u"editor"_s});
+    QCOMPARE(entry->icon, QString());
+    QVERIFY(!entry->terminal);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopEntry)

@@ -10,7 +10,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +45,8 @@ private slots:
     void symlinkIsFollowedOnlyToARegularFile();
     void unreadableFileIsToldAndNeverWritten_data();
     void unreadableFileIsToldAndNeverWritten();
+    void linkToASpecialFileIsNeitherReadNorWritten_data();
+    void linkToASpecialFileIsNeitherReadNorWritten();
     void staleTemporariesAreRemoved();
 
 private:
@@ -43,6 +56,7 @@ private:
         return store.Commit(error);
     }
     QString IniPath() const { return dir_->filePath(u"Orvane/Orvane.ini"_s); }
+    void UnreadableFile(bool folder);
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -246,9 +260,15 @@ void TestSettingsStore::symlinkIsFollowedOnlyToARegularFile()
     QVERIFY(QDir().mkpath(dir_->filePath(u"Orvane"_s)));
     QVERIFY(QFile::link(targetPath, IniPath()));
 
-    QSettingsStore store;
     QString error;
-    const bool committed = CommitOne(store, u"2"_s, &error);
+    bool committed = false;
+    {
+        QSettingsStore store;
+        committed = CommitOne(store, u"2"_s, &error);
+        // What QSettings would write of its own accord, on the event loop or at its end.
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
     QVERIFY(QFileInfo(IniPath()).isSymLink());
     if (refusal.isEmpty()) {
         QVERIFY2(committed, qPrintable(error));
@@ -273,8 +293,41 @@ void TestSettingsStore::unreadableFileIsToldAndNeverWritten_data()
 void TestSettingsStore::unreadableFileIsToldAndNeverWritten()
 {
     QFETCH(bool, folder);
-    if (!folder && geteuid() == 0)
-        QSKIP("root reads a file of mode 000");
+    if (folder || geteuid() != 0) {
+        UnreadableFile(folder);
+        return;
+    }
+    // Root reads a file of mode 000 all the same: the row runs in a child process as an ordinary user, in a
+    // folder of that user's own.
+    const passwd* nobody = getpwnam("nobody");
+    QVERIFY2(nobody, "no user \"nobody\" to run the row as");
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() == 0)
+            _exit(2);
+        dir_.release(); // root's folder: neither reachable nor to be removed from here
+        dir_ = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
+        if (dir_->isValid())
+            UnreadableFile(folder);
+        const bool passed = dir_->isValid() && !QTest::currentTestFailed();
+        dir_.reset();
+        std::fflush(stdout);
+        _exit(passed ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) != 2, "could not become an ordinary user");
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the row failed as an ordinary user (see above)");
+}
+
+void TestSettingsStore::UnreadableFile(bool folder)
+{
+    QVERIFY(geteuid() != 0 || folder);
     QVERIFY(QDir().mkpath(dir_->filePath(u"Orvane"_s)));
     const QByteArray content = "[Settings]\nind=1\n0=kept\n1=Kept\n";
     if (folder) {
@@ -287,13 +340,16 @@ void TestSettingsStore::unreadableFileIsToldAndNeverWritten()
         QCOMPARE(chmod(QFile::encodeName(IniPath()).constData(), 0), 0);
     }
 
-    QSettingsStore store;
-    const QString problem = store.ReadProblem(AppInfo::Title);
-    QVERIFY2(problem.contains(QDir::toNativeSeparators(IniPath())), qPrintable(problem));
-    QString error;
-    QVERIFY(!CommitOne(store, u"0"_s, &error));
-    QVERIFY2(error.contains(u"could not be read"_s), qPrintable(error));
-    QVERIFY(!CommitOne(store, u"0"_s, &error)); // and not on a later try either
+    {
+        QSettingsStore store;
+        const QString problem = store.ReadProblem(AppInfo::Title);
+        QVERIFY2(problem.contains(QDir::toNativeSeparators(IniPath())), qPrintable(problem));
+        QString error;
+        QVERIFY(!CommitOne(store, u"0"_s, &error));
+        QVERIFY2(error.contains(u"could not be read"_s), qPrintable(error));
+        QVERIFY(!CommitOne(store, u"0"_s, &error)); // and not on a later try either
+        QCoreApplication::processEvents();
+    }
 
     if (folder) {
         QVERIFY(QFileInfo(IniPath()).isDir());
@@ -303,6 +359,105 @@ void TestSettingsStore::unreadableFileIsToldAndNeverWritten()
     QFile file(IniPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
+}
+
+namespace {
+// Opens and closes a FIFO's other end now and then until stopped, so a reader or writer that blocks on it
+// goes on; tells whether it ever had to.
+class FifoRelease {
+public:
+    static constexpr auto Patience = std::chrono::seconds(2);
+
+    explicit FifoRelease(const QByteArray& path)
+        : path_(path), thread_([this] {
+              std::unique_lock lock(mutex_);
+              while (!stop_.wait_for(lock, Patience, [this] { return stopped_; })) {
+                  const int fd = ::open(path_.constData(), O_RDWR | O_NONBLOCK);
+                  if (fd >= 0) {
+                      released_ = true;
+                      ::close(fd);
+                  }
+              }
+          })
+    {}
+    ~FifoRelease() { Stop(); }
+    bool Stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        stop_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return released_;
+    }
+
+private:
+    QByteArray path_;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopped_ = false;
+    std::atomic<bool> released_ = false;
+    std::thread thread_;
+};
+
+mode_t TypeOf(const QString& path)
+{
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & S_IFMT;
+}
+} // namespace
+
+void TestSettingsStore::linkToASpecialFileIsNeitherReadNorWritten_data()
+{
+    QTest::addColumn<bool>("fifo"); // else a device
+    QTest::newRow("to a FIFO") << true;
+    QTest::newRow("to a device") << false;
+}
+
+// Reading a FIFO blocks until someone writes, and a device is no store: a link to either is told at once and
+// never written through or replaced.
+void TestSettingsStore::linkToASpecialFileIsNeitherReadNorWritten()
+{
+    QFETCH(bool, fifo);
+    QVERIFY(QDir().mkpath(dir_->filePath(u"elsewhere"_s)));
+    QVERIFY(QDir().mkpath(dir_->filePath(u"Orvane"_s)));
+    QString target = dir_->filePath(u"elsewhere/special"_s);
+    const QByteArray encoded = QFile::encodeName(target);
+    if (fifo) {
+        QCOMPARE(mkfifo(encoded.constData(), 0600), 0);
+    } else if (geteuid() == 0) {
+        // A null device of the test's own: should it be replaced, nothing of the system's is.
+        QVERIFY2(mknod(encoded.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0, "cannot make a device node");
+    } else {
+        target = u"/dev/null"_s; // which an ordinary user cannot replace
+    }
+    const mode_t type = TypeOf(target);
+    QCOMPARE(type, mode_t(fifo ? S_IFIFO : S_IFCHR));
+    QVERIFY(QFile::link(target, IniPath()));
+    std::signal(SIGPIPE, SIG_IGN); // a write through the link must fail here, not end the test
+
+    FifoRelease release(QFile::encodeName(target));
+    {
+        QSettingsStore store;
+        const QString problem = store.ReadProblem(AppInfo::Title);
+        QVERIFY2(problem.contains(u"not a regular file"_s) &&
+                     problem.contains(QDir::toNativeSeparators(IniPath())),
+                 qPrintable(problem));
+        QCOMPARE(store.ReadSetting(AppInfo::Title, u"Settings"_s, u"ind"_s), std::nullopt);
+        QString error;
+        QVERIFY(!CommitOne(store, u"2"_s, &error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(IniPath())), qPrintable(error));
+        // What QSettings would write of its own accord, on the event loop or at its end.
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    QVERIFY2(!release.Stop(), "the store blocked on the FIFO");
+    QVERIFY(QFileInfo(IniPath()).isSymLink());
+    QCOMPARE(TypeOf(target), type);
 }
 
 // A save killed before its rename leaves its temporary file; the next start clears such files away and

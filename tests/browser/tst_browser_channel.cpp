@@ -1,11 +1,14 @@
 #include "BrowserHost.h"
 #include "BrowserMessages.h"
+#include "BrowserWindows.h"
 #include "FakeWebView.h"
 #include "Fakes.h"
 #include "Form.h"
 #include "frmBrowser.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -47,7 +50,26 @@ private slots:
     void closedByTheUserIsReported();
     void endOfRequestsClosesEveryWindowNewestFirst();
     void windowThatCannotOpenIsReportedClosed();
+
+    void processEnd_data();
+    void processEnd();
+    void processEndWithWindowsIsTold_data();
+    void processEndWithWindowsIsTold();
+
+private:
+    QString StandInProcess(const QByteArray& script);
+    QTemporaryDir dir_;
 };
+
+QString tst_browser_channel::StandInProcess(const QByteArray& script)
+{
+    const QString path = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return {};
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ? path : QString();
+}
 
 void tst_browser_channel::messagesRoundTrip_data()
 {
@@ -169,6 +191,57 @@ void tst_browser_channel::windowThatCannotOpenIsReportedClosed()
     QCOMPARE(world.replies, QByteArrayList{BrowserMessages::Closed(4)});
     QCOMPARE(world.services.messages.shown.size(), size_t(1));
     QVERIFY(world.services.messages.shown[0].text.contains(u"no engine here"_s));
+}
+
+void tst_browser_channel::processEnd_data()
+{
+    QTest::addColumn<QByteArray>("script"); // the browser process
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("exits with an error") << QByteArray("#!/bin/sh\nexit 3\n") << true;
+    QTest::newRow("crashes") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << true;
+    QTest::newRow("ends cleanly") << QByteArray("#!/bin/sh\nexit 0\n") << false;
+}
+
+// The bar's end of a real process: how it ended decides whether the bar hears of a failure.
+void tst_browser_channel::processEnd()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, failed);
+    const QString program = StandInProcess(script);
+    QVERIFY(!program.isEmpty());
+    ProcessBrowserLink link(program);
+    QSignalSpy ended(&link, &BrowserLink::Ended);
+    link.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+    QCOMPARE(ended[0][0].toBool(), failed);
+    QCOMPARE(ended[0][1].toString().isEmpty(), !failed);
+}
+
+void tst_browser_channel::processEndWithWindowsIsTold_data()
+{
+    QTest::addColumn<QByteArray>("script"); // reads the request for a window, then ends
+    QTest::newRow("exits with an error") << QByteArray("#!/bin/sh\nread request\nexit 3\n");
+    QTest::newRow("crashes") << QByteArray("#!/bin/sh\nread request\nkill -SEGV $$\n");
+    QTest::newRow("ends cleanly") << QByteArray("#!/bin/sh\nread request\nexit 0\n");
+}
+
+// A browser process that ends while its windows are open, however it ends, takes them with it and says so.
+void tst_browser_channel::processEndWithWindowsIsTold()
+{
+    QFETCH(QByteArray, script);
+    const QString program = StandInProcess(script);
+    QVERIFY(!program.isEmpty());
+    FakeServices services;
+    DefaultForms forms;
+    BrowserWindows::SetLinkFactory([program] { return std::make_unique<ProcessBrowserLink>(program); });
+    BrowserWindows::Instance().Open(u"about:blank"_s);
+    QCOMPARE(Forms::Count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(Forms::Count(), 0, 10000);
+    BrowserWindows::SetLinkFactory({});
+    QCOMPARE(services.messages.shown.size(), size_t(1));
+    QVERIFY2(services.messages.shown[0].text.contains(u"ended unexpectedly"_s),
+             qPrintable(services.messages.shown[0].text));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QTEST_MAIN(tst_browser_channel)

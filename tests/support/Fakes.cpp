@@ -101,6 +101,8 @@ std::optional<QString> ScriptedFileDialog::OpenFile(QWidget*, const QString&, co
 {
     filtersSeen.push_back(filters);
     foldersSeen.push_back(startFolder);
+    if (whileShown)
+        whileShown();
     if (answers.empty())
         return std::nullopt;
     const bool picked = answers.front().has_value();

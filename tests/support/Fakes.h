@@ -95,6 +95,8 @@ public:
     std::deque<std::optional<QString>> answers;
     std::vector<QStringList> filtersSeen;
     std::vector<QString> foldersSeen;
+    // Runs while the picker is up, as the user would act elsewhere before picking.
+    std::function<void()> whileShown;
 };
 
 // Installation settings written from text into a temporary file.

@@ -6,6 +6,8 @@
 #include "frmuser.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,10 @@ private slots:
     void modify_ok_after_a_delete_data();
     void modify_ok_after_a_delete();
     void boxes_take_long_text();
+    void closed_while_the_picker_is_up_data();
+    void closed_while_the_picker_is_up();
+    void modify_ok_after_a_delete_among_one_command_data();
+    void modify_ok_after_a_delete_among_one_command();
 };
 
 namespace {
@@ -204,6 +210,10 @@ void TestButtonDialogs::browse_fills_from_the_picked_file_data()
         row << QByteArray("notes\n") << QStringLiteral("it's \"notes\".txt") << false << QString()
             << QStringLiteral("xdg-open \"@\"") << QString() << QString();
     });
+    AddRowsForBothDialogs("folder opened by the desktop", [&](QTestData& row) {
+        row << QByteArray() << QStringLiteral("My Photos") << true << QString()
+            << QStringLiteral("xdg-open \"@\"") << QString() << QString();
+    });
     AddRowsForBothDialogs("desktop entry without a command", [&](QTestData& row) {
         row << QByteArray("[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org/\n")
             << QStringLiteral("site.desktop") << false << QString() << QStringLiteral("typed") << QString()
@@ -224,7 +234,10 @@ void TestButtonDialogs::browse_fills_from_the_picked_file()
     UserButtonsFixture f(1);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    QVERIFY(WriteTestFile(path, contents, executable));
+    if (contents.isEmpty())
+        QVERIFY(QDir(dir.path()).mkdir(name) && QFileInfo(path).isExecutable() == executable);
+    else
+        QVERIFY(WriteTestFile(path, contents, executable));
     // The quoting a file name needs inside double quotes.
     command.replace(QStringLiteral("@"), QString(path).replace(QStringLiteral("\""), QStringLiteral("\\\"")));
 
@@ -472,6 +485,97 @@ void TestButtonDialogs::boxes_take_long_text()
     QTest::mouseClick(dialog.btnok, Qt::LeftButton);
     QCOMPARE(Module1::ButtonCommands[0], longCommand);
     QCOMPARE(Module1::ButtonCaptions[0], longCommand);
+}
+
+void TestButtonDialogs::closed_while_the_picker_is_up_data()
+{
+    QTest::addColumn<Kind>("kind");
+    AddRowsForBothDialogs("cancel", [](QTestData&) {});
+}
+
+// The dialog goes while its file picker is up; the pick that comes back after it must land nowhere.
+void TestButtonDialogs::closed_while_the_picker_is_up()
+{
+    QFETCH(Kind, kind);
+    UserButtonsFixture f(2);
+    QTemporaryDir dir;
+    const QString picked = dir.filePath(QStringLiteral("tool"));
+    QVERIFY(WriteTestFile(picked, "#!/bin/sh\n", true));
+    auto& user = DefaultForms::Get<frmuser>();
+    user.Show();
+    user.cmdmodif_Click();
+    user.usic_Click(1);
+    ButtonDialog& dialog = Dialog(kind);
+    dialog.Show();
+    f.services.settings.writes.clear();
+    f.services.files.answers.push_back(picked);
+    f.services.files.whileShown = [&dialog] {
+        dialog.btncancel_Click();
+        // The window is gone by the time the picker returns, as under a real picker's event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    QTest::mouseClick(dialog.btnbrowse, Qt::LeftButton);
+
+    QVERIFY(!dialog.IsLoaded());
+    QVERIFY(f.services.messages.shown.empty());
+    QVERIFY(f.services.settings.writes.empty());
+    QCOMPARE(f.TableCommands(),
+             (QStringList{UserButtonsFixture::Command(0), UserButtonsFixture::Command(1)}));
+    // Opened again, the dialog shows nothing of that pick.
+    f.services.files.whileShown = nullptr;
+    dialog.Show();
+    QVERIFY(dialog.txtrun->text() != picked);
+}
+
+void TestButtonDialogs::modify_ok_after_a_delete_among_one_command_data()
+{
+    QTest::addColumn<int>("edited");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("its own button: its twin takes its place") << 0 << 0 << false;
+    QTest::newRow("an earlier button: its twin takes its place") << 1 << 0 << false;
+    QTest::newRow("a later button: its entry stays where it was") << 0 << 2 << true;
+}
+
+// Three buttons run one command under three captions; the user modifies one and deletes one meanwhile. The
+// modify writes the entry the user picked, or nothing, with a message.
+void TestButtonDialogs::modify_ok_after_a_delete_among_one_command()
+{
+    QFETCH(int, edited);
+    QFETCH(int, deleted);
+    QFETCH(bool, written);
+    UserButtonsFixture f(3);
+    const QString shared = QStringLiteral("xterm");
+    for (int i = 0; i < 3; ++i) {
+        Module1::ButtonCommands[size_t(i)] = shared;
+        f.services.settings.Put(QString::number(2 * i), shared);
+    }
+    auto& user = DefaultForms::Get<frmuser>();
+    user.Show();
+    user.cmdmodif_Click();
+    user.usic_Click(qint16(edited));
+    auto& dialog = DefaultForms::Get<frmmod>();
+    Retype(dialog.txtcaption, QStringLiteral("typed"));
+    const QString picked = UserButtonsFixture::Caption(edited);
+    user.cmddel_Click();
+    user.usic_Click(qint16(deleted));
+    const QStringList before = f.TableCaptions();
+    f.services.settings.writes.clear();
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+
+    if (written) {
+        QVERIFY(f.services.messages.shown.empty());
+        QStringList expected = before;
+        expected[expected.indexOf(picked)] = QStringLiteral("typed");
+        QCOMPARE(f.TableCaptions(), expected);
+        QCOMPARE(f.StoredCaptions(), expected);
+        return;
+    }
+    QCOMPARE(f.services.messages.shown.size(), size_t(1));
+    QVERIFY(f.services.messages.shown[0].text.contains(QStringLiteral("Nothing was changed")));
+    QCOMPARE(f.TableCaptions(), before);
+    QVERIFY(f.services.settings.writes.empty());
+    QVERIFY(dialog.IsVisible());
 }
 
 QTEST_MAIN(TestButtonDialogs)

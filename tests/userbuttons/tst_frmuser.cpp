@@ -6,6 +6,7 @@
 #include "frmuser.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -38,7 +39,9 @@ private slots:
     void run_click_that_cannot_start_tells_the_user();
     void modify_click_opens_the_dialog_for_the_button();
     void modify_click_while_dialog_open_keeps_its_button();
-    void add_button_opens_dialog_and_reload_shows_the_addition();
+    void add_button_opens_dialog_and_ok_shows_the_addition();
+    void grid_shows_a_change_at_once_data();
+    void grid_shows_a_change_at_once();
     void reopening_does_not_reread_the_table();
     void close_box_unloads_and_writes_nothing();
     void dropped_file_opens_the_add_dialog_filled_data();
@@ -60,6 +63,8 @@ QList<int> VisibleButtons(frmuser& form)
             visible << i;
     return visible;
 }
+
+bool DragAndDrop(frmuser& form, QMimeData* data);
 
 QList<int> Range(int count)
 {
@@ -429,7 +434,7 @@ void TestFrmuser::modify_click_while_dialog_open_keeps_its_button()
     QCOMPARE(Forms::Count(), 2);
 }
 
-void TestFrmuser::add_button_opens_dialog_and_reload_shows_the_addition()
+void TestFrmuser::add_button_opens_dialog_and_ok_shows_the_addition()
 {
     UserButtonsFixture f(2);
     auto& form = DefaultForms::Get<frmuser>();
@@ -441,13 +446,75 @@ void TestFrmuser::add_button_opens_dialog_and_reload_shows_the_addition()
 
     QTest::keyClicks(dialog.txtrun, QStringLiteral("gimp"));
     QTest::keyClicks(dialog.txtcaption, QStringLiteral("Paint"));
-    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
-    // Not told of the addition: shown after "Re Load", with the new command as its tooltip.
     QCOMPARE(VisibleButtons(form), Range(2));
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+    // Shown at once, with the new command as its tooltip; "Re Load" shows the same.
+    QCOMPARE(VisibleButtons(form), Range(3));
     QTest::mouseClick(form.cmdrel, Qt::LeftButton);
     QCOMPARE(VisibleButtons(form), Range(3));
     QCOMPARE(Button(form, 2)->text(), QStringLiteral("Paint"));
     QCOMPARE(Button(form, 2)->toolTip(), QStringLiteral("gimp"));
+}
+
+namespace {
+enum class Change { AddFromWindow, AddFromBar, AddFromDrop, Modify };
+} // namespace
+Q_DECLARE_METATYPE(Change)
+
+void TestFrmuser::grid_shows_a_change_at_once_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("changed"); // the button that shows the change
+    QTest::newRow("add from the window's plus") << Change::AddFromWindow << 2;
+    QTest::newRow("add from the bar's Custom Icons") << Change::AddFromBar << 2;
+    QTest::newRow("add from a drop") << Change::AddFromDrop << 2;
+    QTest::newRow("modify") << Change::Modify << 1;
+}
+
+// The user button window is open while a dialog changes the table: its "Ok" shows on the grid at once.
+void TestFrmuser::grid_shows_a_change_at_once()
+{
+    QFETCH(Change, change);
+    QFETCH(int, changed);
+    UserButtonsFixture f(2);
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("paint"));
+    QVERIFY(WriteTestFile(program, "#!/bin/sh\n", true));
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    ButtonDialog* dialog = &DefaultForms::Get<frmcust>();
+    switch (change) {
+    case Change::AddFromWindow:
+        QTest::mouseClick(form.addbutton, Qt::LeftButton);
+        break;
+    case Change::AddFromBar:
+        dialog->Show(); // what the bar's "Custom Icons" does
+        break;
+    case Change::AddFromDrop: {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(program)});
+        QVERIFY(DragAndDrop(form, &data));
+        QTRY_VERIFY(dialog->IsVisible());
+        break;
+    }
+    case Change::Modify:
+        QTest::mouseClick(form.cmdmodif, Qt::LeftButton);
+        QTest::mouseClick(Button(form, changed), Qt::LeftButton);
+        dialog = &DefaultForms::Get<frmmod>();
+        break;
+    }
+    QVERIFY(dialog->IsVisible());
+    dialog->txtrun->setText(program);
+    dialog->txtcaption->setText(QStringLiteral("Paint"));
+    const QList<int> shown = VisibleButtons(form);
+    QTest::mouseClick(dialog->btnok, Qt::LeftButton);
+
+    QVERIFY(!dialog->IsLoaded());
+    QCOMPARE(VisibleButtons(form), Range(std::max(2, changed + 1)));
+    QVERIFY(shown != VisibleButtons(form) || change == Change::Modify);
+    QCOMPARE(Button(form, changed)->text(), QStringLiteral("Paint"));
+    QCOMPARE(Button(form, changed)->toolTip(), program);
+    QCOMPARE(f.StoredCaptions(), f.TableCaptions());
 }
 
 void TestFrmuser::reopening_does_not_reread_the_table()
@@ -515,6 +582,9 @@ void TestFrmuser::dropped_file_opens_the_add_dialog_filled_data()
                                   << QStringLiteral("@") << QStringLiteral("@");
     QTest::newRow("any other file") << QStringLiteral("letter.odt") << QByteArray("text")
                                     << QStringLiteral("xdg-open \"@\"") << QStringLiteral("xdg-open \"@\"");
+    // A folder can be entered, which its mode says as "executable": it is still opened, not run.
+    QTest::newRow("folder") << QStringLiteral("Photos") << QByteArray() << QStringLiteral("xdg-open \"@\"")
+                            << QStringLiteral("xdg-open \"@\"");
 }
 
 void TestFrmuser::dropped_file_opens_the_add_dialog_filled()
@@ -526,7 +596,10 @@ void TestFrmuser::dropped_file_opens_the_add_dialog_filled()
     UserButtonsFixture f(2);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    QVERIFY(WriteTestFile(path, contents, contents.startsWith("#!")));
+    if (contents.isEmpty()) // a folder
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    else
+        QVERIFY(WriteTestFile(path, contents, contents.startsWith("#!")));
     command.replace(QStringLiteral("@"), path);
     caption.replace(QStringLiteral("@"), path);
 
