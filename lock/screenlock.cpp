@@ -65,8 +65,7 @@ QWidget* screenlock::CreateWindow()
     Picture1 = new QLabel(primaryArea_);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Decoration: the buttons on it are what can be used.
-    Picture1->setFocusPolicy(Qt::NoFocus);
+    Picture1->setFocusPolicy(Qt::StrongFocus);
 
     nopas = NewButton(QStringLiteral(":/pictures/padlock_closed.ico"), QStringLiteral("Relock"), Picture1,
                       NopasPlace);
@@ -79,10 +78,11 @@ QWidget* screenlock::CreateWindow()
     chnpas->setObjectName(QStringLiteral("chnpas"));
     FitToScreens();
 
-    // As designed, Tab runs from right to left; the picture itself takes no focus.
+    // As designed, Tab runs from right to left.
+    QWidget::setTabOrder(Picture1, chnpas);
     QWidget::setTabOrder(chnpas, pas);
     QWidget::setTabOrder(pas, nopas);
-    chnpas->setFocus();
+    Picture1->setFocus();
 
     connect(nopas, &Lock::GraphicalButton::clicked, this, [this] { nopas_Click(); });
     connect(pas, &Lock::GraphicalButton::clicked, this, [this] { pas_Click(); });

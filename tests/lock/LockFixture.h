@@ -42,7 +42,8 @@ struct LockFixture {
 // Password checks run on a thread of their own; their answer comes through the event loop.
 inline void WaitForPasswordWork()
 {
-    QTest::qWaitFor([] { return Module1::PasswordWorkPending() == 0; }, 10000);
+    if (!QTest::qWaitFor([] { return Module1::PasswordWorkPending() == 0; }, 10000))
+        qWarning("a password check is still running after 10 seconds");
 }
 
 // Types into a box as the user would, replacing what it held.

@@ -259,10 +259,9 @@ void TestScreenLock::tabOrderRunsRightToLeft()
 {
     LockScreen();
     QVERIFY(QTest::qWaitForWindowActive(Lock().Window()));
-    // The picture is no stop: the focus starts on the first button.
-    QTRY_COMPARE(QApplication::focusWidget(), Lock().chnpas);
-    QCOMPARE(Lock().Picture1->focusPolicy(), Qt::NoFocus);
-    const QStringList expected = {QStringLiteral("pas"), QStringLiteral("nopas"), QStringLiteral("chnpas")};
+    QTRY_COMPARE(QApplication::focusWidget(), Lock().Picture1);
+    const QStringList expected = {QStringLiteral("chnpas"), QStringLiteral("pas"), QStringLiteral("nopas"),
+                                  QStringLiteral("Picture1")};
     for (const QString& name : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), name);
