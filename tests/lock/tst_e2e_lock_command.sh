@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The lock from the command line, with the real program on an X server of its own under icewm: --help,
 # --version and a wrong option; "orvane --lock" with no copy running and with the bar up; a refusal told on
-# standard error while another program holds the keyboard; and a second start while the password dialog is
+# standard error while another program holds the keyboard or only the mouse (the keyboard then given back); and a second start while the password dialog is
 # open, after which what is typed still reaches the dialog.
 # Usage: tst_e2e_lock_command.sh ORVANE X_GRAB
 set -euo pipefail
@@ -99,6 +99,21 @@ wait "$grab_pid" 2>/dev/null || true
 [ "$status" -eq 1 ] || fail "orvane --lock ended with $status although the keyboard was held"
 [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q 'another program holds the keyboard' "$work/err" ||
     fail "orvane --lock said: $(cat "$work/err")"
+unlocked || fail "a lock that could not hold was shown"
+
+echo "orvane --lock while another program holds only the mouse gives the keyboard back"
+"$x_grab" pointer >"$work/grab.out" &
+grab_pid=$!
+wait_for 10 grep -q held "$work/grab.out" || fail "the stand-in program did not take the pointer"
+status=0
+orvane --lock >"$work/out" 2>"$work/err" || status=$?
+probe=$("$x_grab" probe | head -n1)
+kill "$grab_pid"
+wait "$grab_pid" 2>/dev/null || true
+[ "$status" -eq 1 ] && grep -q 'another program holds the mouse' "$work/err" ||
+    fail "orvane --lock ended with $status and said: $(cat "$work/err")"
+# Kept, the keyboard would be dead for every program, the lock not being shown.
+[ "$probe" = "keyboard free" ] || fail "the keyboard stayed grabbed after the mouse could not be: $probe"
 unlocked || fail "a lock that could not hold was shown"
 
 xdotool mousemove --window "$bar" 20 $((36 + 352)) click 1

@@ -2,6 +2,7 @@
 //   x_grab probe: prints "keyboard free" or "keyboard taken", then "pointer free" or "pointer taken"; keeps
 //                 nothing.
 //   x_grab hold:  takes the keyboard, prints "held" and keeps it until it is ended.
+//   x_grab pointer: takes the pointer alone, prints "held" and keeps it until it is ended.
 //   x_grab key:   grabs Mod4+l (Super+L) on the root window, as a desktop's own shortcut would, prints "held"
 //                 and keeps it until it is ended.
 #include <xcb/xcb.h>
@@ -73,8 +74,8 @@ bool GrabSuperL(xcb_connection_t* connection, xcb_window_t root)
 int main(int argc, char** argv)
 {
     if (argc != 2 || (std::strcmp(argv[1], "probe") != 0 && std::strcmp(argv[1], "hold") != 0 &&
-                      std::strcmp(argv[1], "key") != 0)) {
-        std::fprintf(stderr, "usage: x_grab probe|hold|key\n");
+                      std::strcmp(argv[1], "pointer") != 0 && std::strcmp(argv[1], "key") != 0)) {
+        std::fprintf(stderr, "usage: x_grab probe|hold|pointer|key\n");
         return 2;
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -89,7 +90,12 @@ int main(int argc, char** argv)
         xcb_disconnect(connection); // lets go of whatever it took
         return 0;
     }
-    if (std::strcmp(argv[1], "key") == 0) {
+    if (std::strcmp(argv[1], "pointer") == 0) {
+        if (!GrabPointer(connection, root)) {
+            std::fprintf(stderr, "x_grab: the pointer is held already\n");
+            return 1;
+        }
+    } else if (std::strcmp(argv[1], "key") == 0) {
         if (!GrabSuperL(connection, root)) {
             std::fprintf(stderr, "x_grab: Super+L could not be grabbed\n");
             return 1;
