@@ -9,11 +9,12 @@ program=$1
 
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
-for tool in Xvfb xdotool xwininfo xprop icewm timeout python3; do
-    command -v "$tool" >/dev/null 2>&1 || fail "the test needs $tool"
-done
+# shellcheck source=../lock/lock_session.sh
+source "$(dirname "$0")/../lock/lock_session.sh"
+need Xvfb xdotool xwininfo xprop icewm timeout python3
 start_xvfb
 private_program "$program"
+password=e2e-secret
 # The session's runtime folder, where the running copy listens.
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -76,20 +77,8 @@ XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin/orvane" --lock
 kill "$abuser"
 wait "$abuser" 2>/dev/null || true
 [ "$status" -eq 0 ] || fail "orvane --lock ended with $status: $(cat "$work/lock.log")"
-lock=
-for w in $(xdotool search --onlyvisible --pid "$orvane_pid"); do
-    if xwininfo -id "$w" | grep -q 'Width: 1280$'; then lock=$w; fi
-done
-[ -n "$lock" ] || fail "no lock window"
-xdotool mousemove --window "$lock" 284 516 click 1
-wait_for 10 shown Password || fail "Unlock opened no password dialog"
-wait_for 10 eval '[ "$(xdotool getwindowfocus)" = "$(window_named Password)" ]' || fail "the dialog has no keyboard"
-xdotool type --delay 30 e2e-secret
-xdotool key Return
-wait_for 20 gone Password || fail "the password was not accepted"
-xdotool mousemove --window "$lock" 284 516 click 1
-wait_for 10 eval '! xwininfo -id "$lock" 2>/dev/null | grep -q IsViewable' || fail "the second Unlock left the lock up"
+locked || fail "orvane --lock ended before the screen was locked"
+unlock
 
-xdotool mousemove --window "$bar" 20 $((36 + 352)) click 1
-expect_ended "the exit picture"
+quit
 echo "1 passed, 0 failed"

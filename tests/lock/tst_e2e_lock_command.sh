@@ -10,11 +10,12 @@ x_grab=$2
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/../e2e/x_session.sh"
-for tool in Xvfb xdotool xwininfo icewm timeout "$x_grab"; do
-    command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || fail "the test needs $tool"
-done
+# shellcheck source=lock_session.sh
+source "$(dirname "$0")/lock_session.sh"
+need Xvfb xdotool xwininfo xprop icewm timeout "$x_grab"
 start_xvfb
 private_program "$program"
+password=e2e-secret
 orvane() { XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin/orvane" "$@"; }
 
 echo "--help, --version and a wrong option"
@@ -31,40 +32,14 @@ icewm >"$work/icewm.log" 2>&1 &
 icewm_pid=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
 
-screen_width=$(xwininfo -root | sed -n 's/^ *Width: //p')
-lock_window() {
-    local w
-    for w in $(xdotool search --onlyvisible --class orvane 2>/dev/null); do
-        if xwininfo -id "$w" | grep -q "Width: $screen_width\$"; then
-            echo "$w"
-            return
-        fi
-    done
-}
-locked() { [ -n "$(lock_window)" ]; }
-unlocked() { [ -z "$(lock_window)" ]; }
-press() {
-    local x
-    case $1 in Unlock) x=284 ;; esac
-    xdotool mousemove --window "$(lock_window)" "$x" 516 click 1
-}
+press_unlock() { xdotool mousemove --window "$(lock_window)" 284 516 click 1; }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(window_named "$1")" ]; }
-unlock() {
-    press Unlock
-    wait_for 10 shown Password || fail "Unlock opened no password dialog"
-    wait_for 10 has_focus Password || fail "the password dialog does not have the keyboard"
-    xdotool type --delay 30 e2e-secret
-    xdotool key Return
-    wait_for 20 gone Password || fail "the password was not accepted"
-    press Unlock
-    wait_for 10 unlocked || fail "the second Unlock left the lock up"
-}
 
 echo "orvane --lock with no copy running starts the bar and locks"
 XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" --lock >>"$work/orvane.log" 2>&1 &
 orvane_pid=$!
 wait_for 30 locked || fail "orvane --lock with no copy running did not lock the screen"
-bar=$(xdotool search --all --pid "$orvane_pid" --name '^Orvane$' | head -n1)
+bar=$(xdotool search --all --pid "$orvane_pid" --name '^Orvane$' | head -n1 || true)
 [ -n "$bar" ] || fail "the bar is not there behind the lock"
 unlock
 
@@ -76,16 +51,16 @@ locked || fail "orvane --lock ended before the screen was locked"
 [ "$(xdotool search --all --name '^Orvane$' | wc -l)" -ge 1 ] || fail "the bar went"
 
 echo "A second start while the password dialog is open leaves the keyboard with the dialog"
-press Unlock
+press_unlock
 wait_for 10 shown Password || fail "Unlock opened no password dialog"
 wait_for 10 has_focus Password || fail "the password dialog does not have the keyboard"
 orvane >"$work/out" 2>&1 || fail "the second start failed: $(cat "$work/out")"
 sleep 0.5
 has_focus Password || fail "the second start took the keyboard from the password dialog"
-xdotool type --delay 30 e2e-secret
+xdotool type --delay 30 "$password"
 xdotool key Return
 wait_for 20 gone Password || fail "the password typed after a second start did not reach the dialog"
-press Unlock
+press_unlock
 wait_for 10 unlocked || fail "Unlock left the lock up after the second start"
 
 echo "orvane --lock while another program holds the keyboard says why and ends with 1"
@@ -116,6 +91,5 @@ wait "$grab_pid" 2>/dev/null || true
 [ "$probe" = "keyboard free" ] || fail "the keyboard stayed grabbed after the mouse could not be: $probe"
 unlocked || fail "a lock that could not hold was shown"
 
-xdotool mousemove --window "$bar" 20 $((36 + 352)) click 1
-expect_ended "the exit picture"
+quit
 echo "1 passed, 0 failed"

@@ -11,8 +11,8 @@ x_grab=$3
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/../e2e/x_session.sh"
-# shellcheck source=lock_triggers.sh
-source "$(dirname "$0")/lock_triggers.sh"
+# shellcheck source=lock_session.sh
+source "$(dirname "$0")/lock_session.sh"
 need Xvfb xdotool xwininfo xclip dbus-daemon gdbus "$x_grab"
 # Debian's python3, which has the mock, may stand behind another python3 on the search path.
 mock_python=

@@ -9,11 +9,12 @@ program=$1
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/../e2e/x_session.sh"
-for tool in Xvfb xdotool xwininfo xprop icewm timeout; do
-    command -v "$tool" >/dev/null 2>&1 || fail "the test needs $tool"
-done
+# shellcheck source=lock_session.sh
+source "$(dirname "$0")/lock_session.sh"
+need Xvfb xdotool xwininfo xprop icewm timeout
 start_xvfb 1920x1080
 private_program "$program"
+password=e2e-secret
 export QT_SCALE_FACTOR=2
 
 icewm >"$work/icewm.log" 2>&1 &
@@ -40,24 +41,15 @@ covered_by_program() {
 }
 # The picture scaled to the 960x540 logical screen: 0.9 of its design, so Unlock's middle is at 256,464
 # logical pixels, 512,928 device ones.
-lock=
-for w in $(xdotool search --onlyvisible --pid "$orvane_pid"); do
-    if xwininfo -id "$w" | grep -q 'Width: 1920$'; then lock=$w; fi
-done
-[ -n "$lock" ] || fail "no lock window"
-xdotool mousemove --window "$lock" 512 928 click 1
+locked || fail "no lock window"
+xdotool mousemove --window "$(lock_window)" 512 928 click 1
 wait_for 10 shown Password || fail "Unlock was not where the scaled picture puts it"
 # With the dialog open the lock lies below it, and icewm keeps its task bar above every dialog: a patch of the
 # lock must lie over it.
 wait_for 10 covered_by_program 0 "$work_height" 1920 $((1080 - work_height)) ||
     fail "nothing of the lock lies over the task bar at 0,$work_height: $(for w in $(xdotool search --onlyvisible --pid "$orvane_pid"); do xwininfo -id "$w" | grep geometry; done | tr '\n' ' ')"
-wait_for 10 eval '[ "$(xdotool getwindowfocus)" = "$(window_named Password)" ]' || fail "the dialog has no keyboard"
-xdotool type --delay 30 e2e-secret
-xdotool key Return
-wait_for 20 gone Password || fail "the password was not accepted"
-xdotool mousemove --window "$lock" 512 928 click 1
-wait_for 10 eval '! xwininfo -id "$lock" >/dev/null 2>&1 || ! xwininfo -id "$lock" | grep -q IsViewable' ||
-    fail "the second Unlock left the lock up"
+# The rest of the ordinary unlock, the dialog being open already.
+unlock 512 928
 kill "$orvane_pid"
 wait "$orvane_pid" 2>/dev/null || true
 orvane_pid=

@@ -10,8 +10,8 @@ x_grab=$3
 
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/../e2e/x_session.sh"
-# shellcheck source=lock_triggers.sh
-source "$(dirname "$0")/lock_triggers.sh"
+# shellcheck source=lock_session.sh
+source "$(dirname "$0")/lock_session.sh"
 need Xvfb xdotool xwininfo xprop xset xmessage xclip icewm "$x_grab"
 grab_pid=
 message_pid=

@@ -1,5 +1,5 @@
-# Sourced by the lock's trigger scripts after ../e2e/x_session.sh: the program's lock window, the ordinary
-# two-click unlock with the shipped password, the program's message boxes and a tool check that fails.
+# Sourced by the lock's end-to-end scripts after ../e2e/x_session.sh: the program's lock window, the ordinary
+# two-click unlock with the password in $password, the program's message boxes and a tool check that fails.
 
 # A missing tool fails the test: it must not pass unnoticed on a machine without it.
 need() {
@@ -20,11 +20,12 @@ shipped_program() {
     store="$work/config/Orvane/Orvane.ini"
 }
 
-# The lock window has no title; it is the program's window that covers the 1280 pixels wide screen.
+# The lock window has no title; it is the program's window as wide as the screen.
 lock_window() {
-    local w
+    local w width
+    width=$(xwininfo -root | sed -n 's/^ *Width: //p')
     for w in $(xdotool search --onlyvisible --pid "$orvane_pid" 2>/dev/null); do
-        if xwininfo -id "$w" | grep -q 'Width: 1280'; then
+        if xwininfo -id "$w" | grep -q "Width: $width\$"; then
             echo "$w"
             return
         fi
@@ -33,17 +34,18 @@ lock_window() {
 locked() { [ -n "$(lock_window)" ]; }
 unlocked() { [ -z "$(lock_window)" ]; }
 
-# Unlock, the password, Unlock again: the lock's own way back.
+# Unlock, the password, Unlock again: the lock's own way back. Unlock lies at 284,516 in the lock window unless
+# other device pixels are given (a scaled picture).
 unlock() {
-    local dialog
-    xdotool mousemove --window "$(lock_window)" 284 516 click 1
+    local dialog x=${1:-284} y=${2:-516}
+    xdotool mousemove --window "$(lock_window)" "$x" "$y" click 1
     wait_for 10 shown Password || fail "Unlock opened no password dialog"
     dialog=$(window_named Password)
     wait_for 10 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]' ||
         fail "the password dialog does not have the keyboard"
     xdotool type --delay 30 "$password"
     wait_for 10 eval 'xdotool key Return; sleep 0.3; gone Password' || fail "the password was not accepted"
-    xdotool mousemove --window "$(lock_window)" 284 516 click 1
+    xdotool mousemove --window "$(lock_window)" "$x" "$y" click 1
     wait_for 10 unlocked || fail "the second Unlock left the lock window up"
 }
 
