@@ -3,6 +3,8 @@
 #include "InputGrab.h"
 #include "MessageService.h"
 #include "Module1.h"
+#include "frmchngpass.h"
+#include "frmcode.h"
 #include "screenlock.h"
 
 #include <QCoreApplication>
@@ -72,10 +74,16 @@ QString Engage()
 
 void EndBySession()
 {
-    if (screenlock* lock = DefaultForms::Find<screenlock>(); lock && lock->IsLoaded()) {
-        Module1::Unlocked = true;
-        lock->Unload();
-    }
+    screenlock* lock = DefaultForms::Find<screenlock>();
+    if (!lock || !lock->IsLoaded())
+        return;
+    // A password half typed into a dialog is of no use any more, and must not stay on the screen.
+    if (frmcode* code = DefaultForms::Find<frmcode>(); code && code->IsVisible())
+        code->cmdCancel_Click();
+    if (frmchngpass* change = DefaultForms::Find<frmchngpass>(); change && change->IsVisible())
+        change->cmdCancel_Click();
+    Module1::Unlocked = true;
+    lock->Unload();
 }
 } // namespace Lock
 

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -38,6 +39,7 @@ private slots:
     void pictureAndButtonsStayWholeOnThePrimaryScreen();
     void messagesWaitUntilTheUnlock();
     void grabIsTakenBackTheMomentAPopupCloses();
+    void sessionUnlockEndsTheLockAndItsDialogs();
 
 private:
     static screenlock& Lock() { return DefaultForms::Get<screenlock>(); }
@@ -325,4 +327,23 @@ void TestScreenLock::grabIsTakenBackTheMomentAPopupCloses()
     menu.close();
     QVERIFY2(fixture->grab.takes > takes, "the grab was not taken back before the event loop ran again");
     QVERIFY(fixture->grab.held);
+}
+
+// The login manager's unlock, sent once the user has authenticated there: no password asked, and no dialog
+// with a half-typed password left on the screen.
+void TestScreenLock::sessionUnlockEndsTheLockAndItsDialogs()
+{
+    LockScreen();
+    Do(QStringLiteral("unlock"));
+    QTest::keyClicks(Code().txtPassword, QStringLiteral("half"));
+    Do(QStringLiteral("change"));
+    QVERIFY(DefaultForms::Get<frmchngpass>().IsVisible());
+    QSignalSpy ended(&Lock::LockEvents::Instance(), &Lock::LockEvents::Ended);
+    Lock::EndBySession();
+    QVERIFY(!Lock::IsEngaged());
+    QVERIFY(!Code().IsVisible());
+    QVERIFY(Code().txtPassword->text().isEmpty());
+    QVERIFY(!DefaultForms::Get<frmchngpass>().IsVisible());
+    QTRY_COMPARE(ended.count(), 1);
+    QVERIFY(fixture->grab.releases > 0);
 }
