@@ -12,7 +12,7 @@ x_grab=$2
 source "$(dirname "$0")/../e2e/x_session.sh"
 # shellcheck source=lock_session.sh
 source "$(dirname "$0")/lock_session.sh"
-need Xvfb xdotool xwininfo xprop icewm timeout "$x_grab"
+need Xvfb xdotool xwininfo xprop xclip icewm timeout "$x_grab"
 start_xvfb
 private_program "$program"
 password=e2e-secret
@@ -62,6 +62,19 @@ xdotool key Return
 wait_for 20 gone Password || fail "the password typed after a second start did not reach the dialog"
 press_unlock
 wait_for 10 unlocked || fail "Unlock left the lock up after the second start"
+
+echo "Enter after the current password alone sets no empty password"
+orvane --lock >"$work/out" 2>&1 || fail "orvane --lock failed: $(cat "$work/out")"
+xdotool mousemove --window "$(lock_window)" 340 516 click 1
+wait_for 10 shown "Change Password" || fail "change Password opened no dialog"
+wait_for 10 has_focus "Change Password" || fail "the change dialog does not have the keyboard"
+xdotool type --delay 30 "$password"
+xdotool key Return
+expect_message "The new password is empty."
+shown "Change Password" || fail "the change dialog went away with the refusal"
+xdotool key Escape
+wait_for 10 gone "Change Password" || fail "Escape did not close the change dialog"
+unlock
 
 echo "orvane --lock while another program holds the keyboard says why and ends with 1"
 "$x_grab" hold >"$work/grab.out" &
