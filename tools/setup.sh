@@ -57,6 +57,7 @@ test_packages=(
     dbus
     python3-dbusmock
     libglib2.0-bin
+    i3lock
     g++-mingw-w64-x86-64
     wine
     wine64
