@@ -166,6 +166,8 @@ int main(int argc, char* argv[])
     std::string error;
     if (!folder || !Bench::CopyProgram(buildDir, folder, &error)) {
         std::fprintf(stderr, "bench_lock_time: %s\n", error.c_str());
+        if (folder)
+            std::filesystem::remove_all(folder);
         return 1;
     }
     const std::string program = std::string(folder) + "/orvane";

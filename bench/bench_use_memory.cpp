@@ -141,6 +141,8 @@ int main(int argc, char* argv[])
     std::string error;
     if (!folder || !Bench::CopyProgram(buildDir, folder, &error)) {
         std::fprintf(stderr, "bench_use_memory: %s\n", error.c_str());
+        if (folder)
+            std::filesystem::remove_all(folder);
         return 1;
     }
     const std::string program = std::string(folder) + "/orvane";
