@@ -4,14 +4,13 @@
 #include "InstallationSettings.h"
 #include "MessageService.h"
 #include "PasswordHash.h"
+#include "PasswordWork.h"
 #include "Services.h"
 #include "SettingsStore.h"
 
 #include <QDir>
-#include <QThread>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 namespace Module1 {
@@ -167,86 +166,60 @@ bool PasswordMatches(const QString& typed)
 }
 
 namespace {
-// Runs `work` on a thread of its own and hands its result to `done` on the context's thread.
-int pendingWork = 0;
-
-template <typename Result>
-void OffThread(std::function<Result()> work, QObject* context, std::function<void(Result)> done)
+QString PasswordNotSetText(const QString& problem)
 {
-    auto result = std::make_shared<Result>();
-    QThread* thread = QThread::create([work = std::move(work), result] { *result = work(); });
-    ++pendingWork;
-    QObject::connect(thread, &QThread::finished, context,
-                     [result, done = std::move(done)] { done(std::move(*result)); });
-    QObject::connect(thread, &QThread::finished, thread, [thread] {
-        --pendingWork;
-        thread->deleteLater();
-    });
-    thread->start();
+    return QStringLiteral("The password could not be set: ") + problem +
+           QStringLiteral(". Install Orvane again.");
 }
 
-QString PasswordNotSetText()
-{
-    const QString unavailable = PasswordHash::Unavailable();
-    return unavailable.isEmpty()
-               ? QStringLiteral("The password could not be set: the system gave no random numbers.")
-               : QStringLiteral("The password could not be set: ") + unavailable +
-                     QStringLiteral(". Install Orvane again.");
-}
+// Asked of the hashing once a run, before the first lock: where it does not work nothing could unlock.
+bool hashingWorks = false;
 } // namespace
 
 int PasswordWorkPending()
 {
-    return pendingWork;
+    return PasswordWork::Pending();
 }
 
-void CheckPasswordAsync(const QString& typed, QObject* context, std::function<void(bool)> done)
+void CheckPasswordAsync(const QString& typed, QObject* context, std::function<void(bool, QString)> done)
 {
-    struct Checked {
-        bool matches = false;
-        QString initialHashed;
-    };
     // The installation's password, not needed until now, is hashed on the way.
     const std::optional<QString> initial = unhashedInitial;
-    const QString stored = LockPassword;
-    const int iterations = HashIterations;
-    OffThread<Checked>(
-        [typed, initial, stored, iterations] {
-            Checked checked;
-            checked.initialHashed = initial ? PasswordHash::Make(*initial, iterations) : QString();
-            checked.matches = PasswordHash::Matches(typed, initial ? checked.initialHashed : stored);
-            return checked;
-        },
-        context,
-        [initial, done = std::move(done)](Checked checked) {
-            if (initial && unhashedInitial == initial && !checked.initialHashed.isEmpty()) {
-                LockPassword = checked.initialHashed;
-                unhashedInitial.reset();
-            }
-            done(checked.matches);
-        });
+    PasswordWork::Run(PasswordWork::CheckRequest(typed, LockPassword, initial, HashIterations), context,
+                      [initial, done = std::move(done)](const PasswordWork::Answer& answer) {
+                          if (initial && unhashedInitial == initial && !answer.hashed.isEmpty()) {
+                              LockPassword = answer.hashed;
+                              unhashedInitial.reset();
+                          }
+                          done(answer.problem.isEmpty() && answer.matches,
+                               answer.problem.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("The password could not be checked: ") + answer.problem +
+                                         QStringLiteral("."));
+                      });
 }
 
 void SetPasswordAsync(const QString& password, QObject* context, std::function<void(QString)> done)
 {
-    const int iterations = HashIterations;
-    OffThread<QString>([password, iterations] { return PasswordHash::Make(password, iterations); }, context,
-                       [done = std::move(done)](QString hashed) {
-                           if (hashed.isEmpty()) {
-                               done(PasswordNotSetText());
-                               return;
-                           }
-                           LockPassword = hashed;
-                           unhashedInitial.reset();
-                           done({});
-                       });
+    PasswordWork::Run(PasswordWork::MakeRequest(password, HashIterations), context,
+                      [done = std::move(done)](const PasswordWork::Answer& answer) {
+                          if (!answer.problem.isEmpty() || answer.hashed.isEmpty()) {
+                              done(PasswordNotSetText(answer.problem));
+                              return;
+                          }
+                          LockPassword = answer.hashed;
+                          unhashedInitial.reset();
+                          done({});
+                      });
 }
 
 void SetPassword(const QString& password)
 {
     const QString hashed = PasswordHash::Make(password, HashIterations);
     if (hashed.isEmpty()) {
-        ShowMessage(PasswordNotSetText());
+        const QString unavailable = PasswordHash::Unavailable();
+        ShowMessage(PasswordNotSetText(
+            unavailable.isEmpty() ? QStringLiteral("the system gave no random numbers") : unavailable));
         return;
     }
     LockPassword = hashed;
@@ -264,9 +237,13 @@ QString PasswordProblem()
         return QStringLiteral("The screen is not locked: no lock password is set up. Give one as "
                               "InitialPassword in the [Installation] section of ") +
                QDir::toNativeSeparators(Services::Installation().Path()) + QStringLiteral(".");
-    if (const QString unavailable = PasswordHash::Unavailable(); !unavailable.isEmpty())
-        return QStringLiteral("The screen is not locked: no password can be checked, because ") +
-               unavailable + QStringLiteral(". Install Orvane again.");
+    if (!hashingWorks) {
+        const PasswordWork::Answer probed = PasswordWork::RunAndWait(PasswordWork::ProbeRequest());
+        if (!probed.problem.isEmpty())
+            return QStringLiteral("The screen is not locked: no password can be checked, because ") +
+                   probed.problem + QStringLiteral(". Install Orvane again.");
+        hashingWorks = true;
+    }
     if (!unhashedInitial && PasswordHash::Classify(LockPassword) != PasswordHash::StoredForm::Checkable)
         return QStringLiteral("The screen is not locked: the stored lock password cannot be checked by this "
                               "version of Orvane (its hash uses settings this version does not accept), so "
@@ -285,5 +262,6 @@ void Reset()
     Unlocked = false;
     LockPassword.clear();
     unhashedInitial.reset();
+    hashingWorks = false;
 }
 } // namespace Module1

@@ -41,7 +41,8 @@ void SetPassword(const QString& password);
 // The same two on a thread of their own, so that the windows stay live for the second a hash takes. `done`
 // runs on the caller's thread with the answer (for the second: why the password could not be set, for the
 // user, or empty when it was), unless `context` is gone by then.
-void CheckPasswordAsync(const QString& typed, QObject* context, std::function<void(bool)> done);
+// A check that could not be done at all gives false with the reason for the user.
+void CheckPasswordAsync(const QString& typed, QObject* context, std::function<void(bool, QString)> done);
 void SetPasswordAsync(const QString& password, QObject* context, std::function<void(QString)> done);
 // How many of those are still hashing.
 int PasswordWorkPending();

@@ -1,6 +1,7 @@
 #include "PasswordBox.h"
 
 #include "MessageService.h"
+#include "Module1.h"
 #include "RefusalDelay.h"
 
 #include <QAbstractButton>
@@ -35,8 +36,7 @@ void TellPasswordRefused(QLineEdit* const& box)
 
 namespace Lock {
 void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
-                  const std::function<void(QObject* context, std::function<void(bool)> done)>& start,
-                  std::function<void(bool)> done)
+                  const std::function<void(QObject* context, Hashed done)>& start, Hashed done)
 {
     // The controls, not the window: a disabled window would lose its place in front of the lock.
     const QPointer<QWidget> focused = dialog->focusWidget();
@@ -51,7 +51,7 @@ void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
     const QString before = notice->text();
     notice->setText(saying);
     QPointer<QLabel> shown(notice);
-    start(dialog, [paused, focused, shown, before, done = std::move(done)](bool answer) {
+    start(dialog, [paused, focused, shown, before, done = std::move(done)](bool ok, const QString& problem) {
         for (const QPointer<QWidget>& control : paused) {
             if (control)
                 control->setEnabled(true);
@@ -61,7 +61,25 @@ void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
         if (shown && !RefusalDelay::Instance().Waiting())
             shown->setText(before);
         const MessageHold::Passing lockOwn;
-        done(answer);
+        done(ok, problem);
     });
+}
+
+void CheckTyped(QWidget* dialog, QLabel* notice, QLineEdit* const& box, std::function<void()> matched)
+{
+    const QString typed = box->text();
+    WhileHashing(
+        dialog, notice, QStringLiteral("Checking the password..."),
+        [typed](QObject* context, Hashed done) {
+            Module1::CheckPasswordAsync(typed, context, std::move(done));
+        },
+        [&box, matched = std::move(matched)](bool matches, const QString& problem) {
+            if (!problem.isEmpty())
+                ShowMessage(problem);
+            else if (!matches)
+                TellPasswordRefused(box);
+            else
+                matched();
+        });
 }
 } // namespace Lock

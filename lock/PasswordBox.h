@@ -19,10 +19,16 @@ QLineEdit* NewPasswordBox(QWidget* parent);
 // closed: its dialog may be unloaded meanwhile.
 void TellPasswordRefused(QLineEdit* const& box);
 
-// Runs a password's hashing off the window's thread (start(done) starts it). Meanwhile the dialog says so in
-// `notice` and takes no input, but stays the window with the keyboard; then `done` runs with the answer,
-// unless the dialog was closed meanwhile.
+// What a password's hashing gives: whether it matched (or was set), and why it could not be done at all.
+using Hashed = std::function<void(bool ok, const QString& problem)>;
+
+// Runs a password's hashing off the window's thread (start(context, done) starts it). Meanwhile the dialog
+// says so in `notice` and takes no input, but stays the window with the keyboard; then `done` runs with the
+// answer, unless the dialog was closed meanwhile. What it shows the user are the lock's own messages.
 void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
-                  const std::function<void(QObject* context, std::function<void(bool)> done)>& start,
-                  std::function<void(bool)> done);
+                  const std::function<void(QObject* context, Hashed done)>& start, Hashed done);
+
+// The check both dialogs make of the current password: `matched` runs when it is the lock password; a refusal
+// or a check that could not be made is told.
+void CheckTyped(QWidget* dialog, QLabel* notice, QLineEdit* const& box, std::function<void()> matched);
 } // namespace Lock

@@ -85,21 +85,11 @@ void frmchngpass::cmdOK_Click()
 {
     if (Lock::RefusalDelay::Instance().Waiting() || !txtPassword->isEnabled())
         return;
-    const QString typed = txtPassword->text();
-    Lock::WhileHashing(
-        Window(), lblWait, QStringLiteral("Checking the password..."),
-        [typed](QObject* context, std::function<void(bool)> done) {
-            Module1::CheckPasswordAsync(typed, context, std::move(done));
-        },
-        [this](bool matches) { CurrentPasswordChecked(matches); });
+    Lock::CheckTyped(Window(), lblWait, txtPassword, [this] { CurrentPasswordAccepted(); });
 }
 
-void frmchngpass::CurrentPasswordChecked(bool matches)
+void frmchngpass::CurrentPasswordAccepted()
 {
-    if (!matches) {
-        Lock::TellPasswordRefused(txtPassword);
-        return;
-    }
     Lock::RefusalDelay::Instance().Accepted();
     if (newpas->text() != conpas->text()) {
         ShowMessage(QStringLiteral("New Password Not Confirmed"));
@@ -115,18 +105,16 @@ void frmchngpass::CurrentPasswordChecked(bool matches)
     const QString password = newpas->text();
     Lock::WhileHashing(
         Window(), lblWait, QStringLiteral("Setting the new password..."),
-        [password](QObject* context, std::function<void(bool)> done) {
+        [password](QObject* context, Lock::Hashed done) {
             Module1::SetPasswordAsync(password, context, [done = std::move(done)](const QString& problem) {
-                if (!problem.isEmpty()) {
-                    const MessageHold::Passing lockOwn;
-                    ShowMessage(problem);
-                }
-                done(problem.isEmpty());
+                done(problem.isEmpty(), problem);
             });
         },
-        [this](bool set) {
-            if (!set)
+        [this](bool set, const QString& problem) {
+            if (!set) {
+                ShowMessage(problem);
                 return;
+            }
             Module1::SavePassword();
             EmptyAndHide();
         });

@@ -28,6 +28,6 @@ protected:
     void ForgetControls() override;
 
 private:
-    void CurrentPasswordChecked(bool matches);
+    void CurrentPasswordAccepted();
     void EmptyAndHide();
 };

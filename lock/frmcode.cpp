@@ -58,21 +58,11 @@ void frmcode::cmdOK_Click()
 {
     if (Lock::RefusalDelay::Instance().Waiting() || !txtPassword->isEnabled())
         return;
-    const QString typed = txtPassword->text();
-    Lock::WhileHashing(
-        Window(), lblWait, QStringLiteral("Checking the password..."),
-        [typed](QObject* context, std::function<void(bool)> done) {
-            Module1::CheckPasswordAsync(typed, context, std::move(done));
-        },
-        [this](bool matches) {
-            if (!matches) {
-                Lock::TellPasswordRefused(txtPassword);
-                return;
-            }
-            Lock::RefusalDelay::Instance().Accepted();
-            Module1::Unlocked = true;
-            EmptyAndHide();
-        });
+    Lock::CheckTyped(Window(), lblWait, txtPassword, [this] {
+        Lock::RefusalDelay::Instance().Accepted();
+        Module1::Unlocked = true;
+        EmptyAndHide();
+    });
 }
 
 void frmcode::cmdCancel_Click()

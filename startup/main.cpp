@@ -9,6 +9,7 @@
 #include "MessageService.h"
 #include "OneCopy.h"
 #include "Options.h"
+#include "PasswordWork.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
@@ -20,6 +21,10 @@
 
 #include <cstdio>
 #include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 // Without a display Qt aborts with a long message; say in one line what to do instead.
@@ -49,12 +54,26 @@ void PreferX11UnderWayland()
             stderr);
 #endif
 }
+
+// glibc raises the size from which it maps a block of its own each time such a block is freed; after the
+// lock's full-screen pictures have come and gone once, later ones then come from the heap, which keeps their
+// pages for good. Held at glibc's first value, every large picture goes back to the system with its window.
+void KeepLargeBlocksMapped()
+{
+#ifdef __GLIBC__
+    constexpr int LargeBlock = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, LargeBlock);
+#endif
+}
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    KeepLargeBlocksMapped();
     if (argc == 2 && std::strcmp(argv[1], BrowserProcessOption) == 0)
         return RunBrowserProcess(argc, argv, BrowserRendering::Software);
+    if (argc == 2 && std::strcmp(argv[1], PasswordWork::ChildOption) == 0)
+        return PasswordWork::ServeChild(argc, argv);
     const Startup::Action action = Startup::ParseOptions(argc, argv);
     switch (action) {
     case Startup::Action::Help:
@@ -101,6 +120,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);
     QApplication::setQuitOnLastWindowClosed(false);
+    PasswordWork::SetProgram(QCoreApplication::applicationFilePath());
 
     const InstallationSettings installation(InstallationSettings::Locate());
     QSettingsStore settings;

@@ -43,6 +43,9 @@ bar=$(xdotool search --all --pid "$orvane_pid" --name '^Orvane$' | head -n1 || t
 [ -n "$bar" ] || fail "the bar is not there behind the lock"
 unlock
 
+# The password was hashed in a child process: the bar, resident all day, never maps libcrypto.
+if grep -q libcrypto "/proc/$orvane_pid/maps"; then fail "the bar mapped libcrypto for the password"; fi
+
 echo "orvane --lock with the bar up locks it and ends with 0 once locked"
 status=0
 orvane --lock >"$work/out" 2>&1 || status=$?

@@ -1,0 +1,120 @@
+#include "PasswordHash.h"
+#include "PasswordWork.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The work the lock hands to a child process of the program (or a thread): what goes in comes out the same,
+// whatever the texts hold, in the process itself and through the real program started as the child.
+class TestPasswordWork : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { PasswordWork::SetProgram(QString()); }
+    void cleanup() { PasswordWork::SetProgram(QString()); }
+
+    void check_data();
+    void check();
+    void checkThroughTheChild_data() { check_data(); }
+    void checkThroughTheChild();
+    void makeGivesAHashThatChecks();
+    void unknownRequestIsAFailure();
+    void childThatCannotStartIsAFailure();
+
+private:
+    static constexpr int Rounds = 1000;
+    static PasswordWork::Answer RunToEnd(const QByteArray& request);
+};
+
+PasswordWork::Answer TestPasswordWork::RunToEnd(const QByteArray& request)
+{
+    PasswordWork::Answer got;
+    bool done = false;
+    QObject context;
+    PasswordWork::Run(request, &context, [&](const PasswordWork::Answer& answer) {
+        got = answer;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 20000))
+        got.problem = u"no answer"_s;
+    return got;
+}
+
+void TestPasswordWork::check_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("initial"); // the installation's password, not hashed yet
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("stored, right") << u"Tide pools 7"_s << u"Tide pools 7"_s << false << true;
+    QTest::newRow("stored, wrong") << u"Tide pools 7"_s << u"tide pools 7"_s << false << false;
+    QTest::newRow("initial, right") << u"lanterns"_s << u"lanterns"_s << true << true;
+    QTest::newRow("initial, wrong") << u"lanterns"_s << u"lantern"_s << true << false;
+    QTest::newRow("empty typed") << u"lanterns"_s << QString() << false << false;
+    QTest::newRow("a dash, the empty text's mark") << u"-"_s << u"-"_s << false << true;
+    QTest::newRow("dash against empty") << u"-"_s << QString() << true << false;
+    QTest::newRow("blanks and newlines") << u"a b\nc\t"_s << u"a b\nc\t"_s << true << true;
+    QTest::newRow("beyond Latin-1") << u"Ünïcödé ✓ 鍵"_s << u"Ünïcödé ✓ 鍵"_s << false << true;
+}
+
+void TestPasswordWork::check()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, typed);
+    QFETCH(bool, initial);
+    QFETCH(bool, matches);
+    const QString stored = initial ? QString() : PasswordHash::Make(password, Rounds);
+    const auto request =
+        PasswordWork::CheckRequest(typed, stored, initial ? std::optional(password) : std::nullopt, Rounds);
+    const PasswordWork::Answer answer = RunToEnd(request);
+    QCOMPARE(answer.problem, QString());
+    QCOMPARE(answer.matches, matches);
+    // The initial password's hash comes back to be kept, and records that password.
+    QCOMPARE(answer.hashed.isEmpty(), !initial);
+    if (initial)
+        QVERIFY(PasswordHash::Matches(password, answer.hashed));
+}
+
+void TestPasswordWork::checkThroughTheChild()
+{
+    // The program itself, started as the child it starts for this work.
+    PasswordWork::SetProgram(QCoreApplication::applicationDirPath() + u"/orvane"_s);
+    check();
+}
+
+void TestPasswordWork::makeGivesAHashThatChecks()
+{
+    for (const QString& program :
+         QStringList{QString(), QCoreApplication::applicationDirPath() + u"/orvane"_s}) {
+        PasswordWork::SetProgram(program);
+        const PasswordWork::Answer made = RunToEnd(PasswordWork::MakeRequest(u"Harbour lights 42"_s, Rounds));
+        QCOMPARE(made.problem, QString());
+        QVERIFY(PasswordHash::Matches(u"Harbour lights 42"_s, made.hashed));
+        QVERIFY(!PasswordHash::Matches(u"Harbour lights 43"_s, made.hashed));
+        QCOMPARE(PasswordWork::RunAndWait(PasswordWork::ProbeRequest()).problem, QString());
+    }
+}
+
+void TestPasswordWork::unknownRequestIsAFailure()
+{
+    for (const QByteArray& request : {QByteArray("unlock now\n"), QByteArray("check 61\n"), QByteArray()}) {
+        const PasswordWork::Answer answer = PasswordWork::Read(PasswordWork::Work(request));
+        QVERIFY2(!answer.problem.isEmpty(), request.constData());
+        QVERIFY(!answer.matches);
+    }
+    QVERIFY(!PasswordWork::Read("matches").problem.isEmpty());
+}
+
+void TestPasswordWork::childThatCannotStartIsAFailure()
+{
+    PasswordWork::SetProgram(QCoreApplication::applicationDirPath() + u"/no-such-program"_s);
+    const PasswordWork::Answer answer = RunToEnd(
+        PasswordWork::CheckRequest(u"x"_s, PasswordHash::Make(u"x"_s, Rounds), std::nullopt, Rounds));
+    QVERIFY(!answer.problem.isEmpty());
+    QVERIFY(!answer.matches);
+    QCOMPARE(PasswordWork::Pending(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestPasswordWork)
+#include "tst_password_work.moc"
