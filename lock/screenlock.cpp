@@ -18,10 +18,6 @@
 
 #include <algorithm>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 const QRect PicturePlace = Twips::Rect(-120, -120, 11895, 9015);
 const QRect NopasPlace = Twips::Rect(3240, 7440, 735, 855);
@@ -174,14 +170,8 @@ void screenlock::Form_Unload()
 {
     guard_.reset();
     // Told once the window is gone, so that whoever hears it finds the lock gone.
-    connect(Window(), &QObject::destroyed, &Lock::LockEvents::Instance(), [] {
-        emit Lock::LockEvents::Instance().Ended();
-#ifdef __GLIBC__
-        // The lock's full-screen pictures are freed by now; give their pages back to the system, so the bar
-        // is as small after a lock as before it.
-        malloc_trim(0);
-#endif
-    });
+    connect(Window(), &QObject::destroyed, &Lock::LockEvents::Instance(),
+            [] { emit Lock::LockEvents::Instance().Ended(); });
 }
 
 void screenlock::nopas_Click()
