@@ -142,7 +142,8 @@ bool ScreenWatch::Ok() const
 std::vector<xcb_window_t> ScreenWatch::ViewableChildren()
 {
     std::vector<xcb_window_t> viewable;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
     if (!tree)
         return viewable;
     const xcb_window_t* children = xcb_query_tree_children(tree);
@@ -259,8 +260,8 @@ std::string ScreenWatch::Property(xcb_window_t window, xcb_atom_t property)
 namespace {
 bool Click(const std::vector<std::string>& environment, xcb_window_t window, int x, int y)
 {
-    return RunToEnd(environment, {"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
-                                  std::to_string(y), "click", "1"});
+    return RunToEnd(environment, {"xdotool", "mousemove", "--window", std::to_string(window),
+                                  std::to_string(x), std::to_string(y), "click", "1"});
 }
 } // namespace
 
@@ -347,11 +348,13 @@ std::string DescribeMemory(const std::map<std::string, long>& resident)
     }
     std::sort(largest.rbegin(), largest.rend());
     char text[256];
-    std::snprintf(text, sizeof text, "heap and anonymous %.1f MiB, files %.1f MiB (largest:",
-                  double(anonymous) / 1024, double(files) / 1024);
+    std::snprintf(text, sizeof text,
+                  "heap and anonymous %.1f MiB, files %.1f MiB (largest:", double(anonymous) / 1024,
+                  double(files) / 1024);
     std::string result = text;
     for (size_t i = 0; i < std::min<size_t>(4, largest.size()); ++i) {
-        std::snprintf(text, sizeof text, " %s %.1f", largest[i].second.c_str(), double(largest[i].first) / 1024);
+        std::snprintf(text, sizeof text, " %s %.1f", largest[i].second.c_str(),
+                      double(largest[i].first) / 1024);
         result += text;
     }
     const bool crypto = std::any_of(resident.begin(), resident.end(),
@@ -359,7 +362,8 @@ std::string DescribeMemory(const std::map<std::string, long>& resident)
     return result + (crypto ? "), libcrypto mapped" : "), libcrypto not mapped");
 }
 
-std::string DescribeGrowth(const std::map<std::string, long>& before, const std::map<std::string, long>& after)
+std::string DescribeGrowth(const std::map<std::string, long>& before,
+                           const std::map<std::string, long>& after)
 {
     std::vector<std::pair<long, std::string>> grown;
     for (const auto& [name, kib] : after) {

@@ -87,5 +87,6 @@ std::map<std::string, long> MemoryMap(pid_t pid);
 // One line for a report: heap and anonymous against files, the largest files, whether libcrypto is mapped.
 std::string DescribeMemory(const std::map<std::string, long>& resident);
 // The mappings that grew most from one reading to the other.
-std::string DescribeGrowth(const std::map<std::string, long>& before, const std::map<std::string, long>& after);
+std::string DescribeGrowth(const std::map<std::string, long>& before,
+                           const std::map<std::string, long>& after);
 } // namespace Bench

@@ -2,10 +2,10 @@
 // keyboard held, against "i3lock -n" from its start to the same, in turns on an X server of the benchmark's
 // own. Covered and held: a mapped, viewable top-level window covering the whole root, and a grab of the
 // keyboard refused because someone holds it; the benchmark polls for both every millisecond, the same way for
-// both lockers. The bar is unlocked the ordinary way (Unlock, the password, Unlock), i3lock ended with SIGTERM.
-// Then the time from PrepareForSleep(true), emitted by python3-dbusmock's logind on a private bus standing in
-// for the system bus, to covered and held. Goal: orvane --lock at most 1.0 times i3lock.
-// Usage: bench_lock_time [--rounds N] [--display N]
+// both lockers. The bar is unlocked the ordinary way (Unlock, the password, Unlock), i3lock ended with
+// SIGTERM. Then the time from PrepareForSleep(true), emitted by python3-dbusmock's logind on a private bus
+// standing in for the system bus, to covered and held. Goal: orvane --lock at most 1.0 times i3lock. Usage:
+// bench_lock_time [--rounds N] [--display N]
 
 #include "BenchSupport.h"
 #include "LockSupport.h"
@@ -50,14 +50,14 @@ std::int64_t PollLocked(Bench::ScreenWatch& watch)
 
 bool Free(Bench::ScreenWatch& watch)
 {
-    return Bench::WaitUntil([&] { return watch.CoveringWindow() == XCB_WINDOW_NONE && !watch.KeyboardTaken(); },
-                            10'000);
+    return Bench::WaitUntil(
+        [&] { return watch.CoveringWindow() == XCB_WINDOW_NONE && !watch.KeyboardTaken(); }, 10'000);
 }
 
-// orvane --lock with the bar up; its time in ms, or a negative number after telling what failed. *endedMs: when
-// the command ended (it waits for the lock to be up), seen after the lock was.
-double LockBar(const std::string& program, Bench::ScreenWatch& watch, const std::vector<std::string>& environment,
-               double* endedMs)
+// orvane --lock with the bar up; its time in ms, or a negative number after telling what failed. *endedMs:
+// when the command ended (it waits for the lock to be up), seen after the lock was.
+double LockBar(const std::string& program, Bench::ScreenWatch& watch,
+               const std::vector<std::string>& environment, double* endedMs)
 {
     const std::int64_t started = Bench::NowNs();
     const pid_t pid = Bench::Spawn(program, environment, {"--lock"});
@@ -94,8 +94,8 @@ double LockI3(Bench::ScreenWatch& watch, const std::vector<std::string>& environ
     return double(locked - started) / 1e6;
 }
 
-QDBusMessage CallMock(QDBusConnection& bus, const QString& path, const QString& interface, const QString& method,
-                      const QVariantList& arguments)
+QDBusMessage CallMock(QDBusConnection& bus, const QString& path, const QString& interface,
+                      const QString& method, const QVariantList& arguments)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Login1, path, interface, method);
     call.setArguments(arguments);
@@ -107,7 +107,8 @@ bool SleepSignal(QDBusConnection& bus, bool sleeping)
     const QDBusMessage reply =
         CallMock(bus, Manager, Mock, QStringLiteral("EmitSignal"),
                  {QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
-                  QStringLiteral("b"), QVariant::fromValue(QVariantList{QVariant::fromValue(QDBusVariant(sleeping))})});
+                  QStringLiteral("b"),
+                  QVariant::fromValue(QVariantList{QVariant::fromValue(QDBusVariant(sleeping))})});
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -192,34 +193,38 @@ int main(int argc, char* argv[])
         const std::string address = "unix:path=" + std::string(folder) + "/bus";
         environment.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + address);
         bus = Bench::Spawn("dbus-daemon", environment, {"--session", "--nofork", "--address=" + address});
-        const bool busUp = bus > 0 && Bench::WaitUntil([&] {
-                               return std::filesystem::exists(std::string(folder) + "/bus");
-                           }, 10'000);
+        const bool busUp =
+            bus > 0 &&
+            Bench::WaitUntil([&] { return std::filesystem::exists(std::string(folder) + "/bus"); }, 10'000);
         mock = busUp ? Bench::Spawn(python, environment, {"-m", "dbusmock", "--template", "logind"}) : -1;
-        QDBusConnection system = QDBusConnection::connectToBus(QString::fromStdString(address),
-                                                               QStringLiteral("bench"));
-        const bool mockUp = mock > 0 && Bench::WaitUntil([&] {
+        QDBusConnection system =
+            QDBusConnection::connectToBus(QString::fromStdString(address), QStringLiteral("bench"));
+        const bool mockUp =
+            mock > 0 && Bench::WaitUntil(
+                            [&] {
                                 return CallMock(system, Manager, QStringLiteral("org.freedesktop.DBus.Peer"),
                                                 QStringLiteral("Ping"), {})
                                            .type() == QDBusMessage::ReplyMessage;
-                            }, 20'000);
-        const bool session =
-            mockUp && CallMock(system, Manager, Mock, QStringLiteral("AddSession"),
-                               {QStringLiteral("c1"), QStringLiteral("seat0"), uint(getuid()),
-                                QStringLiteral("user"), true})
-                              .type() == QDBusMessage::ReplyMessage;
+                            },
+                            20'000);
+        const bool session = mockUp && CallMock(system, Manager, Mock, QStringLiteral("AddSession"),
+                                                {QStringLiteral("c1"), QStringLiteral("seat0"),
+                                                 uint(getuid()), QStringLiteral("user"), true})
+                                               .type() == QDBusMessage::ReplyMessage;
         environment.push_back("XDG_SESSION_ID=c1");
         environment.push_back("XDG_CONFIG_HOME=" + config);
         environment.push_back("HOME=" + config);
 
         if (!session) {
-            std::fputs("bench_lock_time: the stand-in login manager (dbus-daemon, python3-dbusmock) did not start\n",
-                       stderr);
+            std::fputs(
+                "bench_lock_time: the stand-in login manager (dbus-daemon, python3-dbusmock) did not start\n",
+                stderr);
         } else if (!watch.Ok()) {
             std::fprintf(stderr, "bench_lock_time: cannot connect to %s\n", server.Display().c_str());
         } else {
             bar = Bench::Spawn(program, environment);
-            bool ok = bar > 0 && Bench::WaitUntil([&] { return watch.Viewable("Orvane", true) != 0; }, 30'000);
+            bool ok =
+                bar > 0 && Bench::WaitUntil([&] { return watch.Viewable("Orvane", true) != 0; }, 30'000);
             if (!ok)
                 std::fputs("bench_lock_time: the bar was not shown\n", stderr);
             std::this_thread::sleep_for(std::chrono::seconds(2));

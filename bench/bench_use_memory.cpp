@@ -1,8 +1,8 @@
 // The bar's memory after use against the bare Qt window of the start-up benchmark, on an X server of the
-// benchmark's own: the bar is started on a first start, locked 20 times with "orvane --lock" and unlocked each
-// time through the password dialog, and its "User ToolBar" window opened from "&User Icons" and closed 20
-// times; its resident memory (RSS) is read 2 s after the last action. The bare window's RSS is read 2 s after
-// it is mapped, and the fresh bar's too, in turns with it. Goal: after use at most 1.25 times the bare
+// benchmark's own: the bar is started on a first start, locked 20 times with "orvane --lock" and unlocked
+// each time through the password dialog, and its "User ToolBar" window opened from "&User Icons" and closed
+// 20 times; its resident memory (RSS) is read 2 s after the last action. The bare window's RSS is read 2 s
+// after it is mapped, and the fresh bar's too, in turns with it. Goal: after use at most 1.25 times the bare
 // window's. Usage: bench_use_memory [--rounds N] [--display N]
 
 #include "BenchSupport.h"
@@ -38,11 +38,12 @@ struct Figures {
 };
 
 // The bare window: start, mapped, 2 s, RSS, end.
-bool MeasureBare(const std::string& path, Bench::ScreenWatch& watch, const std::vector<std::string>& environment,
-                 Figures* figures)
+bool MeasureBare(const std::string& path, Bench::ScreenWatch& watch,
+                 const std::vector<std::string>& environment, Figures* figures)
 {
     const pid_t pid = Bench::Spawn(path, environment);
-    const bool shown = pid > 0 && Bench::WaitUntil([&] { return watch.Viewable("Bare window") != 0; }, MapTimeoutMs);
+    const bool shown =
+        pid > 0 && Bench::WaitUntil([&] { return watch.Viewable("Bare window") != 0; }, MapTimeoutMs);
     if (shown) {
         std::this_thread::sleep_for(IdleWait);
         figures->bare.push_back(double(Bench::RssKiB(pid)));
@@ -87,8 +88,9 @@ bool MeasureBar(const std::string& program, Bench::ScreenWatch& watch, std::vect
             break;
         }
         xcb_window_t toolbar = 0;
-        if (!Bench::RunToEnd(environment, {"xdotool", "mousemove", "--window", std::to_string(bar),
-                                           std::to_string(UserIconsX), std::to_string(UserIconsY), "click", "1"}) ||
+        if (!Bench::RunToEnd(environment,
+                             {"xdotool", "mousemove", "--window", std::to_string(bar),
+                              std::to_string(UserIconsX), std::to_string(UserIconsY), "click", "1"}) ||
             !Bench::WaitUntil([&] { return (toolbar = watch.Viewable("User ToolBar")) != 0; }, 10'000)) {
             error = "\"&User Icons\" opened no \"User ToolBar\"";
             ok = false;
@@ -159,21 +161,22 @@ int main(int argc, char* argv[])
             bool ok = watch.Ok();
             // The two take turns leading.
             for (int round = 0; ok && round < options.rounds; ++round) {
-                ok = round % 2 ? MeasureBar(program, watch, environment, &figures) &&
-                                     MeasureBare(buildDir + "/bench_bare_window", watch, environment, &figures)
-                               : MeasureBare(buildDir + "/bench_bare_window", watch, environment, &figures) &&
-                                     MeasureBar(program, watch, environment, &figures);
+                ok = round % 2
+                         ? MeasureBar(program, watch, environment, &figures) &&
+                               MeasureBare(buildDir + "/bench_bare_window", watch, environment, &figures)
+                         : MeasureBare(buildDir + "/bench_bare_window", watch, environment, &figures) &&
+                               MeasureBar(program, watch, environment, &figures);
             }
             if (ok) {
                 std::printf("%d rounds on X server %s, medians; %d locks and %d user button windows each\n",
                             options.rounds, server.Display().c_str(), Uses, Uses);
                 const double bare = Bench::Median(figures.bare) / 1024;
-                Bench::Report("bar RSS after locks and User ToolBar vs bare", Bench::Median(figures.used) / 1024,
-                              bare, "MiB", "<= 1.25");
+                Bench::Report("bar RSS after locks and User ToolBar vs bare",
+                              Bench::Median(figures.used) / 1024, bare, "MiB", "<= 1.25");
                 Bench::Report("  fresh bar RSS (no use) vs bare", Bench::Median(figures.fresh) / 1024, bare,
                               "MiB", "(none)");
-                Bench::Report("  bar RSS after one lock and one window vs bare", Bench::Median(figures.once) / 1024,
-                              bare, "MiB", "(none)");
+                Bench::Report("  bar RSS after one lock and one window vs bare",
+                              Bench::Median(figures.once) / 1024, bare, "MiB", "(none)");
                 // The last round's bar, fresh and after use: where its memory lies and what grew.
                 std::printf("  fresh: %s\n  after use: %s\n  grown with the first use: %s\n"
                             "  grown with the other %d: %s\n",
