@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -200,4 +201,49 @@ void EndChild(pid_t pid)
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
+pid_t Spawn(const std::string& path, const std::vector<std::string>& environment,
+            const std::vector<std::string>& arguments)
+{
+    std::vector<char*> env;
+    for (const std::string& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    std::string program = path;
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{program.data()};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    // PATH is searched in this process's environment, which the child's only adds to.
+    const int spawned = posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+bool RunToEnd(const std::vector<std::string>& environment, const std::vector<std::string>& command)
+{
+    const pid_t pid = Spawn(command.front(), environment, {command.begin() + 1, command.end()});
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool HaveTool(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return access(name.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && access((folder + '/' + name).c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace Bench

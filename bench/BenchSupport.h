@@ -1,7 +1,7 @@
 #pragma once
 
 // What the process benchmarks share: one clock for every process, medians, the report line, an X server of
-// their own, and the memory of a process or a process tree.
+// their own, starting programs, and the memory of a process or a process tree.
 
 #include <sys/types.h>
 
@@ -59,4 +59,13 @@ std::vector<pid_t> ProcessTree(pid_t root);
 long TreePssKiB(pid_t root);
 // Ends a child: SIGTERM, SIGKILL after a grace period, and reaps it.
 void EndChild(pid_t pid);
+
+// Starts a program (searched on PATH) with the environment, its output thrown away; -1 when it cannot start.
+pid_t Spawn(const std::string& path, const std::vector<std::string>& environment,
+            const std::vector<std::string>& arguments = {});
+// Runs a command to its end; false when it could not run or failed.
+bool RunToEnd(const std::vector<std::string>& environment, const std::vector<std::string>& command);
+// Whether the program is on PATH (or is an executable path).
+bool HaveTool(const std::string& name);
+
 } // namespace Bench

@@ -3,7 +3,6 @@
 #include "BenchSupport.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,51 +53,6 @@ std::vector<std::string> XEnvironment(const std::string& display)
     environment.push_back("DISPLAY=" + display);
     environment.push_back("QT_QPA_PLATFORM=xcb");
     return environment;
-}
-
-pid_t Spawn(const std::string& path, const std::vector<std::string>& environment,
-            const std::vector<std::string>& arguments)
-{
-    std::vector<char*> env;
-    for (const std::string& entry : environment)
-        env.push_back(const_cast<char*>(entry.c_str()));
-    env.push_back(nullptr);
-    std::string program = path;
-    std::vector<std::string> words = arguments;
-    std::vector<char*> argv{program.data()};
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    // PATH is searched in this process's environment, which the child's only adds to.
-    const int spawned = posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-bool RunToEnd(const std::vector<std::string>& environment, const std::vector<std::string>& command)
-{
-    const pid_t pid = Spawn(command.front(), environment, {command.begin() + 1, command.end()});
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool HaveTool(const std::string& name)
-{
-    if (name.find('/') != std::string::npos)
-        return access(name.c_str(), X_OK) == 0;
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && access((folder + '/' + name).c_str(), X_OK) == 0)
-            return true;
-    }
-    return false;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs, int intervalMs)

@@ -25,14 +25,6 @@ bool CopyProgram(const std::string& buildDir, const std::string& folder, std::st
 // This process's environment without the display settings, with DISPLAY=display and the xcb platform.
 std::vector<std::string> XEnvironment(const std::string& display);
 
-// Starts a program (searched on PATH) with the environment, its output thrown away; -1 when it cannot start.
-pid_t Spawn(const std::string& path, const std::vector<std::string>& environment,
-            const std::vector<std::string>& arguments = {});
-// Runs a command to its end; false when it could not run or failed.
-bool RunToEnd(const std::vector<std::string>& environment, const std::vector<std::string>& command);
-// Whether the program is on PATH (or is an executable path).
-bool HaveTool(const std::string& name);
-
 // Polls the predicate every intervalMs until it holds or timeoutMs have passed.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs, int intervalMs = 20);
 

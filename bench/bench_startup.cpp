@@ -16,9 +16,7 @@
 
 #include <xcb/xcb.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,42 +202,11 @@ struct Program {
     std::vector<double> afterBrowsingRssKiB = {};
 };
 
-pid_t Start(const std::string& path, const std::vector<std::string>& environment,
-            const std::vector<std::string>& arguments = {})
-{
-    std::vector<char*> env;
-    for (const std::string& entry : environment)
-        env.push_back(const_cast<char*>(entry.c_str()));
-    env.push_back(nullptr);
-    std::string program = path;
-    std::vector<std::string> words = arguments;
-    std::vector<char*> argv{program.data()};
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
 // The environment with a store of its own, empty: a first start.
 std::vector<std::string> FirstStart(std::vector<std::string> environment, const QTemporaryDir& config)
 {
     environment.push_back("XDG_CONFIG_HOME=" + config.path().toStdString());
     return environment;
-}
-
-// Runs a program to its end; false when it could not run or failed.
-bool RunToEnd(const std::vector<std::string>& environment, const std::vector<std::string>& command)
-{
-    const pid_t pid = Start(command.front(), environment, {command.begin() + 1, command.end()});
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // One run of the bar: start it on a first start, open a browser window from "&Web" with a click, let it load,
@@ -249,15 +216,15 @@ bool MeasureAfterBrowsing(Program& bar, MapWatcher& watcher, const std::vector<s
     QTemporaryDir config;
     const std::vector<std::string> environment = FirstStart(baseEnvironment, config);
     watcher.Drain();
-    const pid_t pid = Start(bar.path, environment);
+    const pid_t pid = Bench::Spawn(bar.path, environment);
     std::int64_t firstMapped = 0;
     xcb_window_t window = 0;
     bool ok = pid > 0 && watcher.WaitForMapped(bar.title, &firstMapped, &window);
     if (ok) {
         std::this_thread::sleep_for(IdleWait);
         // "&Web" is the first of the two menu lines at the top of the bar.
-        ok = RunToEnd(environment, {"xdotool", "mousemove", "--window", std::to_string(window), "20", "8",
-                                    "click", "1"}) &&
+        ok = Bench::RunToEnd(environment, {"xdotool", "mousemove", "--window", std::to_string(window), "20",
+                                           "8", "click", "1"}) &&
              watcher.WaitForMapped("Browse the Web", &firstMapped, &window, true);
     }
     if (ok) {
@@ -291,7 +258,7 @@ bool Measure(Program& program, MapWatcher& watcher, const std::vector<std::strin
     const std::vector<std::string> environment = FirstStart(baseEnvironment, config);
     watcher.Drain();
     const std::int64_t started = Bench::NowNs();
-    const pid_t pid = Start(program.path, environment);
+    const pid_t pid = Bench::Spawn(program.path, environment);
     if (pid < 0) {
         std::fprintf(stderr, "cannot start %s\n", program.path.c_str());
         return false;
