@@ -79,33 +79,38 @@ xdotool key Escape
 wait_for 10 gone "Change Password" || fail "Escape did not close the change dialog"
 unlock
 
-echo "orvane --lock while another program holds the keyboard says why and ends with 1"
-"$x_grab" hold >"$work/grab.out" &
-grab_pid=$!
-wait_for 10 grep -q held "$work/grab.out" || fail "the stand-in program did not take the keyboard"
-status=0
-orvane --lock >"$work/out" 2>"$work/err" || status=$?
-kill "$grab_pid"
-wait "$grab_pid" 2>/dev/null || true
-[ "$status" -eq 1 ] || fail "orvane --lock ended with $status although the keyboard was held"
-[ "$(wc -l <"$work/err")" -eq 1 ] && grep -q 'another program holds the keyboard' "$work/err" ||
-    fail "orvane --lock said: $(cat "$work/err")"
-unlocked || fail "a lock that could not hold was shown"
+# orvane --lock while a stand-in program (x_grab MODE) holds the keyboard or the mouse: it must end with 1 and
+# the one-line reason, show no lock, and leave the keyboard free for everyone once the stand-in goes.
+refused_while_held() {
+    local mode=$1 held=$2 probe status=0
+    "$x_grab" "$mode" >"$work/grab.out" &
+    grab_pid=$!
+    wait_for 10 grep -q held "$work/grab.out" || fail "the stand-in program did not take the $held"
+    orvane --lock >"$work/out" 2>"$work/err" &
+    local locking=$!
+    # While it tries again for a while, the keyboard must stay free between its tries.
+    sleep 0.5
+    for _ in 1 2 3 4 5; do
+        probe=$("$x_grab" probe | head -n1)
+        [ "$probe" = "keyboard free" ] && break
+        sleep 0.1
+    done
+    wait "$locking" || status=$?
+    kill "$grab_pid"
+    wait "$grab_pid" 2>/dev/null || true
+    [ "$status" -eq 1 ] || fail "orvane --lock ended with $status although the $held was held"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "another program holds the $held" "$work/err" ||
+        fail "orvane --lock said: $(cat "$work/err")"
+    unlocked || fail "a lock that could not hold was shown"
+    # With the pointer held elsewhere, a keyboard kept would be dead for every program, no lock being shown.
+    [ "$mode" = hold ] || [ "$probe" = "keyboard free" ] ||
+        fail "the keyboard stayed grabbed while the $held could not be: $probe"
+}
 
+echo "orvane --lock while another program holds the keyboard says why and ends with 1"
+refused_while_held hold keyboard
 echo "orvane --lock while another program holds only the mouse gives the keyboard back"
-"$x_grab" pointer >"$work/grab.out" &
-grab_pid=$!
-wait_for 10 grep -q held "$work/grab.out" || fail "the stand-in program did not take the pointer"
-status=0
-orvane --lock >"$work/out" 2>"$work/err" || status=$?
-probe=$("$x_grab" probe | head -n1)
-kill "$grab_pid"
-wait "$grab_pid" 2>/dev/null || true
-[ "$status" -eq 1 ] && grep -q 'another program holds the mouse' "$work/err" ||
-    fail "orvane --lock ended with $status and said: $(cat "$work/err")"
-# Kept, the keyboard would be dead for every program, the lock not being shown.
-[ "$probe" = "keyboard free" ] || fail "the keyboard stayed grabbed after the mouse could not be: $probe"
-unlocked || fail "a lock that could not hold was shown"
+refused_while_held pointer mouse
 
 quit
 echo "1 passed, 0 failed"
