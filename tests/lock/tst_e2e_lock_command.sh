@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The lock from the command line, with the real program on an X server of its own under icewm: --help,
 # --version and a wrong option; "orvane --lock" with no copy running and with the bar up; a refusal told on
-# standard error while another program holds the keyboard or only the mouse (the keyboard then given back); and a second start while the password dialog is
+# standard error while another program holds the keyboard or only the mouse (the keyboard then given back); a
+# program's failure that comes while locked told only after the unlock; and a second start while the password dialog is
 # open, after which what is typed still reaches the dialog.
 # Usage: tst_e2e_lock_command.sh ORVANE X_GRAB
 set -euo pipefail
@@ -16,6 +17,11 @@ need Xvfb xdotool xwininfo xprop xclip icewm timeout "$x_grab"
 start_xvfb
 private_program "$program"
 password=e2e-secret
+# The bar's terminal button starts a program that fails a second later, saying why.
+printf '#!/bin/sh\nsleep 1\necho "the stand-in broke" >&2\nexit 3\n' >"$work/failing"
+chmod +x "$work/failing"
+printf '[Programs]\nsize=1\n1\\command=command.com\n1\\candidates=%s\n1\\missing=No terminal\n' "$work/failing" \
+    >>"$work/bin/orvane-installation.ini"
 orvane() { XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin/orvane" "$@"; }
 
 echo "--help, --version and a wrong option"
@@ -78,6 +84,14 @@ shown "Change Password" || fail "the change dialog went away with the refusal"
 xdotool key Escape
 wait_for 10 gone "Change Password" || fail "Escape did not close the change dialog"
 unlock
+
+echo "A program that fails just after the screen is locked is told only after the unlock"
+xdotool mousemove --window "$bar" 24 $((36 + 185)) click 1
+orvane --lock >"$work/out" 2>&1 || fail "orvane --lock failed: $(cat "$work/out")"
+sleep 3
+if message_shown; then fail "a message showed over the lock"; fi
+unlock
+expect_message "the stand-in broke"
 
 # orvane --lock while a stand-in program (x_grab MODE) holds the keyboard or the mouse: it must end with 1 and
 # the one-line reason, show no lock, and leave the keyboard free for everyone once the stand-in goes.
