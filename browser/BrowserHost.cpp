@@ -5,6 +5,7 @@
 #include "FontWarmUp.h"
 #include "Form.h"
 #include "InstallationSettings.h"
+#include "Translations.h"
 #include "Services.h"
 #include "WidgetServices.h"
 #include "frmBrowser.h"
@@ -154,6 +155,7 @@ int RunBrowserProcess(int argc, char* argv[], BrowserRendering rendering)
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);
     QApplication::setQuitOnLastWindowClosed(false);
+    Translations::Install(app);
 
     const InstallationSettings installation(InstallationSettings::Locate());
     QtMessageService messages;

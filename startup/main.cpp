@@ -14,6 +14,7 @@
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "Startup.h"
+#include "Translations.h"
 #include "WidgetServices.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);
     QApplication::setQuitOnLastWindowClosed(false);
+    Translations::Install(app);
     PasswordWork::SetProgram(QCoreApplication::applicationFilePath());
 
     const InstallationSettings installation(InstallationSettings::Locate());
