@@ -25,12 +25,16 @@ build_packages=(
     libssl-dev
     libxcb-screensaver0-dev
     x11proto-dev
+    qt6-tools-dev
+    qt6-l10n-tools
 )
-# What the program needs at run time beyond the libraries it links: the X11 platform plugin and fonts.
+# What the program needs at run time beyond the libraries it links: the X11 platform plugin, fonts and Qt's own
+# translations (the buttons of its standard dialogs).
 run_packages=(
     qt6-qpa-plugins
     fonts-liberation
     fontconfig
+    qt6-translations-l10n
 )
 # What writing the Debian package needs: dpkg-shlibdeps computes its dependencies, file finds the binaries.
 package_packages=(
@@ -39,7 +43,7 @@ package_packages=(
 )
 # The tests: a real X server driven by real input, two window managers, monitors, screenshots, the pictures'
 # checker, a Wayland compositor with XWayland, the selection read from the command line, a private bus with a
-# stand-in login manager, the Windows cross-compiler with Wine to run what it builds, and the package tools for
+# stand-in login manager, the accessibility bus and its Python client, the Windows cross-compiler with Wine to run what it builds, and the package tools for
 # the package test.
 test_packages=(
     python3
@@ -58,6 +62,8 @@ test_packages=(
     python3-dbusmock
     libglib2.0-bin
     i3lock
+    at-spi2-core
+    python3-pyatspi
     g++-mingw-w64-x86-64
     wine
     wine64
