@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "WorkAreaFit.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,6 +27,8 @@ void Form::Load()
         return;
     window_ = CreateWindow();
     window_->installEventFilter(this);
+    if (!PlacesItself())
+        WorkAreaFit::Keep(window_);
     // A window destroyed from outside (with an owner it was parented to) is no longer loaded.
     connect(window_, &QObject::destroyed, this, [this] {
         ForgetControls();

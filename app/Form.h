@@ -52,6 +52,9 @@ protected:
     virtual void Form_Unload() {}
     // The title bar's close box: unload, unless the window's rules say otherwise.
     virtual void CloseBox() { Unload(); }
+    // Whether the window keeps its own place on the screen; every other framed window is kept inside the work
+    // area.
+    virtual bool PlacesItself() const { return false; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -11,7 +11,8 @@ namespace {
 // The files are named orvane_<language>.qm.
 constexpr char FilePrefix[] = "orvane";
 
-bool LoadInto(QCoreApplication& application, const QLocale& locale, const QString& name, const QString& folder)
+bool LoadInto(QCoreApplication& application, const QLocale& locale, const QString& name,
+              const QString& folder)
 {
     // Owned by the application, so it lives exactly as long as the texts it translates.
     auto* translator = new QTranslator(&application);

@@ -3,16 +3,18 @@
 #include "SharpPictures.h"
 
 #include <QIcon>
-#include <QMouseEvent>
-#include <QPixmap>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
-PictureButton::PictureButton(QWidget* parent) : QLabel(parent)
+PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent)
 {
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setFrameShape(QFrame::NoFrame);
+    // Tab reaches it like any button, a click does not leave a focus frame behind.
+    setFocusPolicy(Qt::TabFocus);
 }
 
-bool PictureButton::SetPicture(const QString& path, bool fitToPicture, QSize iconSize)
+bool PictureButton::SetPicture(const QString& path, bool fitToPicture, QSize iconSize, double scale)
 {
     QPixmap picture;
     if (path.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive)) {
@@ -25,25 +27,49 @@ bool PictureButton::SetPicture(const QString& path, bool fitToPicture, QSize ico
     }
     if (picture.isNull())
         return false;
-    setPixmap(picture);
+    if (scale < 1.0) {
+        const qreal ratio = picture.devicePixelRatio();
+        picture = picture.scaled((QSizeF(picture.size()) * scale).toSize(), Qt::KeepAspectRatio,
+                                 Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(ratio);
+    }
+    picture_ = picture;
     if (fitToPicture)
         resize(picture.size() / picture.devicePixelRatio());
+    update();
     return true;
 }
 
-void PictureButton::mousePressEvent(QMouseEvent* event)
+void PictureButton::SetToolTip(const QString& tip)
 {
-    pressed_ = event->button() == Qt::LeftButton;
-    QLabel::mousePressEvent(event);
+    setToolTip(tip);
+    setAccessibleName(tip);
 }
 
-void PictureButton::mouseReleaseEvent(QMouseEvent* event)
+QSize PictureButton::sizeHint() const
 {
-    // A click is a press and a release of the left button on the picture, as with any button.
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    QLabel::mouseReleaseEvent(event);
-    if (click)
-        emit clicked();
+    return picture_.isNull() ? QSize() : picture_.size() / picture_.devicePixelRatio();
+}
+
+void PictureButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    // Drawn from the top-left corner at its own size; a box smaller than the picture cuts it.
+    if (!picture_.isNull())
+        painter.drawPixmap(0, 0, picture_);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space is a button's own key; Enter presses it too, as the picture is the only thing it shows.
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

@@ -18,8 +18,10 @@
 #include "frmuser.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace Module1 {
@@ -41,19 +43,26 @@ struct PictureControl {
 
 // The picture buttons as designed. All but `exit` take the size of their picture; `exit` keeps its box.
 const PictureControl Pictures[] = {
-    {&frmMain::FD, "FD", "fd.gif", 120, 0, 525, 450, "Explore Disk Drive", &frmMain::FD_Click},
-    {&frmMain::HD, "HD", "hd.gif", 120, 480, 510, 255, "Explore Hard Drive", &frmMain::HD_Click},
-    {&frmMain::CD, "CD", "cd.gif", 120, 840, 510, 495, "Explore CD Drive", &frmMain::CD_Click},
-    {&frmMain::Control, "Control", "control.gif", 120, 1440, 525, 450, "Edit Control Panel",
-     &frmMain::Control_Click},
-    {&frmMain::systeminfo, "systeminfo", "systeminfo.gif", 120, 1920, 525, 510, "System Information",
-     &frmMain::Systeminfo_Click},
-    {&frmMain::Dos, "Dos", "dos.gif", 120, 2520, 495, 510, "Drop to Dos", &frmMain::Dos_Click},
-    {&frmMain::lock, "lock", "lock.ico", 120, 3120, 480, 480, "Lock Desktop", &frmMain::lock_Click},
-    {&frmMain::telnet, "telnet", "telnet.gif", 120, 3720, 600, 510, "Telnet", &frmMain::Telnet_Click},
-    {&frmMain::paintbrush, "paintbrush", "paintbrush.gif", 0, 4320, 600, 555, "PaintBrush",
-     &frmMain::paintbrush_Click},
-    {&frmMain::exit, "exit", "exit.gif", 0, 4920, 615, 735, "Exit Desktop", &frmMain::Exit_Click},
+    {&frmMain::FD, "FD", "fd.gif", 120, 0, 525, 450, QT_TRANSLATE_NOOP("frmMain", "Explore Disk Drive"),
+     &frmMain::FD_Click},
+    {&frmMain::HD, "HD", "hd.gif", 120, 480, 510, 255, QT_TRANSLATE_NOOP("frmMain", "Explore Hard Drive"),
+     &frmMain::HD_Click},
+    {&frmMain::CD, "CD", "cd.gif", 120, 840, 510, 495, QT_TRANSLATE_NOOP("frmMain", "Explore CD Drive"),
+     &frmMain::CD_Click},
+    {&frmMain::Control, "Control", "control.gif", 120, 1440, 525, 450,
+     QT_TRANSLATE_NOOP("frmMain", "Edit Control Panel"), &frmMain::Control_Click},
+    {&frmMain::systeminfo, "systeminfo", "systeminfo.gif", 120, 1920, 525, 510,
+     QT_TRANSLATE_NOOP("frmMain", "System Information"), &frmMain::Systeminfo_Click},
+    {&frmMain::Dos, "Dos", "dos.gif", 120, 2520, 495, 510, QT_TRANSLATE_NOOP("frmMain", "Drop to Dos"),
+     &frmMain::Dos_Click},
+    {&frmMain::lock, "lock", "lock.ico", 120, 3120, 480, 480, QT_TRANSLATE_NOOP("frmMain", "Lock Desktop"),
+     &frmMain::lock_Click},
+    {&frmMain::telnet, "telnet", "telnet.gif", 120, 3720, 600, 510, QT_TRANSLATE_NOOP("frmMain", "Telnet"),
+     &frmMain::Telnet_Click},
+    {&frmMain::paintbrush, "paintbrush", "paintbrush.gif", 0, 4320, 600, 555,
+     QT_TRANSLATE_NOOP("frmMain", "PaintBrush"), &frmMain::paintbrush_Click},
+    {&frmMain::exit, "exit", "exit.gif", 0, 4920, 615, 735, QT_TRANSLATE_NOOP("frmMain", "Exit Desktop"),
+     &frmMain::Exit_Click},
 };
 
 struct ButtonControl {
@@ -66,12 +75,31 @@ struct ButtonControl {
 };
 
 const ButtonControl Buttons[] = {
-    {&frmMain::Command1, "Command1", "&User Icons", 0, 5760, 735, 495, "User Customized Icons",
-     &frmMain::Command1_Click},
-    {&frmMain::Command2, "Command2", "&Custom Icons", 0, 6240, 735, 495, nullptr, &frmMain::Command2_Click},
-    {&frmMain::Command3, "Command3", "Hide Toolbar", 0, 6720, 735, 615, "Hide Orvane",
-     &frmMain::Command3_Click},
+    {&frmMain::Command1, "Command1", QT_TRANSLATE_NOOP("frmMain", "&User Icons"), 0, 5760, 735, 495,
+     QT_TRANSLATE_NOOP("frmMain", "User Customized Icons"), &frmMain::Command1_Click},
+    {&frmMain::Command2, "Command2", QT_TRANSLATE_NOOP("frmMain", "&Custom Icons"), 0, 6240, 735, 495,
+     nullptr, &frmMain::Command2_Click},
+    {&frmMain::Command3, "Command3", QT_TRANSLATE_NOOP("frmMain", "Hide Toolbar"), 0, 6720, 735, 615,
+     QT_TRANSLATE_NOOP("frmMain", "Hide Orvane"), &frmMain::Command3_Click},
 };
+
+// The bar's design is taller than the work area at a large scale factor (577 logical pixels against 527 at 2x
+// on 1080 lines under a task bar). It then shrinks as a whole, pictures included, so every control stays on
+// the screen.
+double FitScale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int designed = Twips::ToPixels(BarHeight);
+    if (!screen || screen->availableGeometry().height() >= designed)
+        return 1.0;
+    return double(screen->availableGeometry().height()) / designed;
+}
+
+QRect Scaled(const QRect& rect, double scale)
+{
+    return {qRound(rect.x() * scale), qRound(rect.y() * scale), qRound(rect.width() * scale),
+            qRound(rect.height() * scale)};
+}
 } // namespace
 
 frmMain::frmMain(QObject* parent) : Form(parent) {}
@@ -91,6 +119,7 @@ QWidget* frmMain::CreateWindow()
     window->setObjectName(QStringLiteral("frmMain"));
     window->setWindowTitle(AppInfo::Title);
     window->setWindowIcon(ApplicationIcon());
+    scale_ = FitScale();
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -104,9 +133,9 @@ QWidget* frmMain::CreateWindow()
     // What the controls need as designed; the bar's placement never makes the client smaller than this.
     QRect controls;
     for (const PictureControl& design : Pictures)
-        controls |= Twips::Rect(design.left, design.top, design.width, design.height);
+        controls |= Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_);
     for (const ButtonControl& design : Buttons)
-        controls |= Twips::Rect(design.left, design.top, design.width, design.height);
+        controls |= Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_);
     client->setMinimumSize(controls.right() + 1, controls.bottom() + 1);
     return window;
 }
@@ -126,9 +155,9 @@ void frmMain::CreateMenu(QWidget* window)
         window->layout()->addWidget(row);
         return row->addAction(caption);
     };
-    mnuViewBrowser = addRow(QStringLiteral("&Web"));
+    mnuViewBrowser = addRow(tr("&Web"));
     mnuViewBrowser->setObjectName(QStringLiteral("mnuViewBrowser"));
-    mnuHelpAbout = addRow(QStringLiteral("&About"));
+    mnuHelpAbout = addRow(tr("&About"));
     mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
     connect(mnuViewBrowser, &QAction::triggered, this, [this] { mnuViewBrowser_Click(); });
     connect(mnuHelpAbout, &QAction::triggered, this, [this] { mnuHelpAbout_Click(); });
@@ -139,10 +168,11 @@ void frmMain::CreatePictures(QWidget* client)
     for (const PictureControl& design : Pictures) {
         auto* picture = new PictureButton(client);
         picture->setObjectName(QLatin1String(design.name));
-        picture->setGeometry(Twips::Rect(design.left, design.top, design.width, design.height));
+        picture->setGeometry(
+            Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_));
         picture->SetPicture(QStringLiteral(":/pictures/") + QLatin1String(design.picture),
-                            design.control != &frmMain::exit);
-        picture->setToolTip(QLatin1String(design.toolTip));
+                            design.control != &frmMain::exit, QSize(32, 32), scale_);
+        picture->SetToolTip(tr(design.toolTip));
         connect(picture, &PictureButton::clicked, this, [this, click = design.click] { (this->*click)(); });
         this->*design.control = picture;
     }
@@ -151,11 +181,12 @@ void frmMain::CreatePictures(QWidget* client)
 void frmMain::CreateButtons(QWidget* client)
 {
     for (const ButtonControl& design : Buttons) {
-        auto* button = new WrapButton(QLatin1String(design.caption), client);
+        auto* button = new WrapButton(tr(design.caption), client);
         button->setObjectName(QLatin1String(design.name));
-        button->setGeometry(Twips::Rect(design.left, design.top, design.width, design.height));
+        button->setGeometry(
+            Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_));
         if (design.toolTip)
-            button->setToolTip(QLatin1String(design.toolTip));
+            button->setToolTip(tr(design.toolTip));
         connect(button, &QPushButton::clicked, this, [this, click = design.click] { (this->*click)(); });
         this->*design.control = button;
     }
@@ -174,7 +205,9 @@ void frmMain::ForgetControls()
 
 void frmMain::form_load()
 {
-    place_ = new PinnedWindow(Window(), Twips::Rect(BarLeft, BarTop, BarWidth, BarHeight));
+    const QRect designed = Twips::Rect(BarLeft, BarTop, BarWidth, BarHeight);
+    place_ = new PinnedWindow(
+        Window(), {designed.topLeft(), QSize(designed.width(), qRound(designed.height() * scale_))});
     place_->Apply();
     // Only now, with its place and size known, is the native window made (setting the hint makes it): a
     // window moved or resized between being made and being shown is one weston's window manager places

@@ -53,6 +53,8 @@ protected:
     void ForgetControls() override;
     void form_load() override;
     void Form_Unload() override;
+    // Pinned to the screen's top-left corner.
+    bool PlacesItself() const override { return true; }
 
 private:
     void CreateMenu(QWidget* window);
@@ -60,6 +62,8 @@ private:
     void CreateButtons(QWidget* client);
 
     PinnedWindow* place_ = nullptr;
+    // Below 1 where the bar is shrunk to fit the work area.
+    double scale_ = 1.0;
 };
 
 namespace Module1 {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 
 #include <limits>
 
@@ -28,12 +29,12 @@ QWidget* ButtonDialog::CreateWindow()
     window->setWindowTitle(title_);
     window->setGeometry(Twips::Rect(leftTwips_, topTwips_, 3705, 1635));
 
-    lblrun = new QLabel(QStringLiteral("Run"), window);
+    lblrun = new QLabel(tr("Run"), window);
     lblrun->setGeometry(Twips::Rect(0, 120, 1575, 375));
     lblrun->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txtrun = new QLineEdit(window);
     txtrun->setGeometry(Twips::Rect(0, 360, 1935, 285));
-    lblcaption = new QLabel(QStringLiteral("Caption"), window);
+    lblcaption = new QLabel(tr("Caption"), window);
     lblcaption->setGeometry(Twips::Rect(0, 720, 1935, 375));
     lblcaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txtcaption = new QLineEdit(window);
@@ -42,28 +43,46 @@ QWidget* ButtonDialog::CreateWindow()
     txtrun->setMaxLength(std::numeric_limits<int>::max());
     txtcaption->setMaxLength(std::numeric_limits<int>::max());
 
-    btnbrowse = new QPushButton(QStringLiteral("&Browse"), window);
+    btnbrowse = new QPushButton(tr("&Browse"), window);
     btnbrowse->setGeometry(Twips::Rect(2280, 120, 1335, 375));
-    btncancel = new QPushButton(QStringLiteral("&Cancel"), window);
+    btncancel = new QPushButton(tr("&Cancel"), window);
     btncancel->setGeometry(Twips::Rect(2280, 600, 1335, 255));
-    btnok = new QPushButton(QStringLiteral("&Ok"), window);
+    btnok = new QPushButton(tr("&Ok"), window);
     btnok->setGeometry(Twips::Rect(2280, 960, 1335, 375));
-    // Enter and Escape mean nothing to these dialogs: no button is the default one.
+    // A screen reader names each box after its label.
+    lblrun->setBuddy(txtrun);
+    lblcaption->setBuddy(txtcaption);
+    // Enter on a focused button presses that button only; in a text box it is "&Ok", and Escape anywhere is
+    // "&Cancel".
     for (QPushButton* button : {btnbrowse, btncancel, btnok}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    connect(txtrun, &QLineEdit::returnPressed, this, [this] { btnok_Click(); });
+    connect(txtcaption, &QLineEdit::returnPressed, this, [this] { btnok_Click(); });
 
+    // Typing starts in the command box, so a blank typed first never opens the file picker.
+    QWidget::setTabOrder(txtrun, txtcaption);
+    QWidget::setTabOrder(txtcaption, btnbrowse);
     QWidget::setTabOrder(btnbrowse, btncancel);
     QWidget::setTabOrder(btncancel, btnok);
-    QWidget::setTabOrder(btnok, txtrun);
-    QWidget::setTabOrder(txtrun, txtcaption);
-    btnbrowse->setFocus();
+    txtrun->setFocus();
 
     connect(btnbrowse, &QPushButton::clicked, this, [this] { btnbrowse_Click(); });
     connect(btncancel, &QPushButton::clicked, this, [this] { btncancel_Click(); });
     connect(btnok, &QPushButton::clicked, this, [this] { btnok_Click(); });
     return window;
+}
+
+bool ButtonDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape reaches the window when the focused control has no use for it.
+    if (watched == Window() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        btncancel_Click();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void ButtonDialog::ForgetControls()
@@ -80,10 +99,10 @@ void ButtonDialog::ForgetControls()
 QStringList ButtonDialog::BrowseFilters()
 {
 #ifdef Q_OS_WIN
-    return {QStringLiteral("Application(*.exe) (*.exe)")};
+    return {tr("Application(*.exe)") + QStringLiteral(" (*.exe)")};
 #else
-    return {FileDialogService::ProgramsFilter, QStringLiteral("Application(*.exe) (*.exe)"),
-            QStringLiteral("All files (*)")};
+    return {FileDialogService::ProgramsFilter, tr("Application(*.exe)") + QStringLiteral(" (*.exe)"),
+            tr("All files") + QStringLiteral(" (*)")};
 #endif
 }
 
@@ -102,8 +121,7 @@ QString ButtonDialog::BrowseFolder()
 
 void ButtonDialog::btnbrowse_Click()
 {
-    const auto picked =
-        Services::Files().OpenFile(Window(), QStringLiteral("Browse"), BrowseFilters(), BrowseFolder());
+    const auto picked = Services::Files().OpenFile(Window(), tr("Browse"), BrowseFilters(), BrowseFolder());
     if (!picked)
         return;
     lastBrowseFolder_ = QFileInfo(*picked).absolutePath();

@@ -42,6 +42,7 @@ protected:
 
     QWidget* CreateWindow() override;
     void ForgetControls() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // What is kept as the caption: the caption box, or the command when that box is empty.
     QString CaptionToStore() const;

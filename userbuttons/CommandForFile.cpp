@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DesktopEntry.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 ButtonFill CommandForFile(const QString& path, const QStringList& terminals)
@@ -15,7 +16,10 @@ ButtonFill CommandForFile(const QString& path, const QStringList& terminals)
         if (const auto entry = ReadDesktopEntry(path)) {
             const QString command = CommandLineFor(*entry, terminals);
             if (command.isEmpty())
-                return {{}, {}, QStringLiteral("\"%1\" names no program to start.").arg(file.fileName())};
+                return {{},
+                        {},
+                        QCoreApplication::translate("CommandForFile", "\"%1\" names no program to start.")
+                            .arg(file.fileName())};
             return {command, entry->name, {}};
         }
     }

@@ -6,12 +6,12 @@
 
 #include <QLineEdit>
 
-frmcust::frmcust() : ButtonDialog(QStringLiteral("Customize desktop"), 4065, 4260) {}
+frmcust::frmcust() : ButtonDialog(tr("Customize desktop"), 4065, 4260) {}
 
 void frmcust::btnok_Click()
 {
     if (!ButtonTable::Append(txtrun->text(), CaptionToStore()))
-        ShowMessage(QStringLiteral("Too Many Icons on desktop"));
+        ShowMessage(tr("Too Many Icons on desktop"));
     // Written also when nothing was added, so the store always holds the table as the user sees it.
     Module1::SaveButtonTable();
     ShowTableInUserWindow();

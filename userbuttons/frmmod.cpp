@@ -6,7 +6,7 @@
 
 #include <QLineEdit>
 
-frmmod::frmmod() : ButtonDialog(QStringLiteral("Modify"), 3825, 4020) {}
+frmmod::frmmod() : ButtonDialog(tr("Modify"), 3825, 4020) {}
 
 void frmmod::form_load()
 {
@@ -33,8 +33,9 @@ void frmmod::btnok_Click()
     // of the table; writing there would overwrite a button the user did not choose. The dialog stays open so
     // what was typed is not lost.
     if (!StillEditsItsButton()) {
-        ShowMessage(QStringLiteral("The button you are modifying was changed or moved while this window was "
-                                   "open. Nothing was changed."));
+        ShowMessage(
+            tr("The button you are modifying was changed or moved while this window was open. Nothing "
+               "was changed."));
         return;
     }
     Module1::ButtonCommands[ModifyIndex] = txtrun->text();

@@ -21,12 +21,25 @@ QString ModeText(qint16 mode)
 {
     switch (mode) {
     case frmuser::DeleteMode:
-        return QStringLiteral("Delete");
+        return frmuser::tr("Delete");
     case frmuser::ModifyMode:
-        return QStringLiteral("Modify");
+        return frmuser::tr("Modify");
     default:
-        return QStringLiteral("Run");
+        return frmuser::tr("Run");
     }
+}
+
+// The caption as a button shows it: "&&" is one "&", and a single "&" only marks the access key.
+QString ShownCaption(const QString& caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
 }
 
 QPushButton* PictureButton(QWidget* parent, const QRect& twips, const QString& picture, const QString& tip)
@@ -36,6 +49,8 @@ QPushButton* PictureButton(QWidget* parent, const QRect& twips, const QString& p
     button->setIcon(SharpIcon(picture));
     button->setIconSize(PictureSize);
     button->setToolTip(tip);
+    // With no caption, a screen reader would otherwise name it after the frame around it.
+    button->setAccessibleName(tip);
     return button;
 }
 } // namespace
@@ -50,13 +65,12 @@ QRect frmuser::GridRectTwips(int index)
 QWidget* frmuser::CreateWindow()
 {
     auto* window = NewOffTaskBarWindow();
-    window->setWindowTitle(QStringLiteral("User ToolBar"));
+    window->setWindowTitle(tr("User ToolBar"));
     window->setGeometry(Twips::Rect(1005, 555, 9630, 7605));
 
     for (int i = 0; i < Module1::MaxButtons; ++i) {
         const QRect at = GridRectTwips(i);
-        auto* button = new QPushButton(
-            i % 10 == 0 ? QStringLiteral("User &Button") : QStringLiteral("User Button"), window);
+        auto* button = new QPushButton(i % 10 == 0 ? tr("User &Button") : tr("User Button"), window);
         button->setGeometry(Twips::Rect(at.x(), at.y(), at.width(), at.height()));
         button->hide();
         connect(button, &QPushButton::clicked, this, [this, i] { usic_Click(qint16(i)); });
@@ -77,21 +91,21 @@ QWidget* frmuser::CreateWindow()
 
 void frmuser::CreateCommandFrame(QWidget* window)
 {
-    framcmnd = new QGroupBox(QStringLiteral("Commands"), window);
+    framcmnd = new QGroupBox(tr("Commands"), window);
     framcmnd->setGeometry(Twips::Rect(7920, 4920, 1455, 2655));
 
     cmdmodif = PictureButton(framcmnd, Twips::Rect(120, 240, 495, 495), QStringLiteral(":/pictures/eye.ico"),
-                             QStringLiteral("Modify A User Costum Button"));
+                             tr("Modify A User Costum Button"));
     cmddel = PictureButton(framcmnd, Twips::Rect(120, 840, 495, 495),
-                           QStringLiteral(":/pictures/wastebin.ico"), QStringLiteral("Delete Button"));
+                           QStringLiteral(":/pictures/wastebin.ico"), tr("Delete Button"));
     cmdrel = PictureButton(framcmnd, Twips::Rect(120, 1440, 495, 495), QStringLiteral(":/pictures/bulb.ico"),
-                           QStringLiteral("Re Load"));
+                           tr("Re Load"));
     cmdrun = PictureButton(framcmnd, Twips::Rect(720, 240, 495, 975),
-                           QStringLiteral(":/pictures/shuttle.ico"), QStringLiteral("Run Button"));
+                           QStringLiteral(":/pictures/shuttle.ico"), tr("Run Button"));
     addbutton = PictureButton(framcmnd, Twips::Rect(720, 1320, 615, 615),
-                              QStringLiteral(":/pictures/addplus.ico"), QStringLiteral("Add Button"));
+                              QStringLiteral(":/pictures/addplus.ico"), tr("Add Button"));
 
-    lblmodti = new QLabel(QStringLiteral("Mode:"), framcmnd);
+    lblmodti = new QLabel(tr("Mode:"), framcmnd);
     lblmodti->setGeometry(Twips::Rect(120, 2040, 1095, 255));
     lblmode = new QLabel(ModeText(RunMode), framcmnd);
     lblmode->setGeometry(Twips::Rect(120, 2280, 735, 255));
@@ -145,8 +159,11 @@ void frmuser::RefreshButtons()
     for (int i = 0; i < Module1::ButtonCount; ++i) {
         QPushButton* button = usic[size_t(i)];
         button->setText(Module1::ButtonCaptions[size_t(i)]);
-        // Kept in step with the table, so a tooltip never names another button's command.
+        // Kept in step with the table, so a tooltip never names another button's command. A screen reader
+        // hears the caption as the user sees it and the command as what the button does.
         button->setToolTip(Module1::ButtonCommands[size_t(i)]);
+        button->setAccessibleName(ShownCaption(Module1::ButtonCaptions[size_t(i)]));
+        button->setAccessibleDescription(Module1::ButtonCommands[size_t(i)]);
         button->show();
     }
 }

@@ -9,6 +9,7 @@
 #include "screenlock.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>

@@ -5,6 +5,7 @@
 #include "frmmod.h"
 #include "frmuser.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,8 @@ class TestButtonDialogs : public QObject {
 private slots:
     void layout_focus_and_tab_order_data();
     void layout_focus_and_tab_order();
+    void enter_is_ok_and_escape_is_cancel_data();
+    void enter_is_ok_and_escape_is_cancel();
     void browse_puts_the_pick_into_the_command_box_data();
     void browse_puts_the_pick_into_the_command_box();
     void browse_offers_programs_from_the_applications_folder();
@@ -108,20 +111,63 @@ void TestButtonDialogs::layout_focus_and_tab_order()
     QCOMPARE(dialog.txtcaption->geometry(), Twips::Rect(0, 960, 2055, 285));
     QCOMPARE(dialog.btncancel->geometry(), Twips::Rect(2280, 600, 1335, 255));
 
-    QTRY_COMPARE(QApplication::focusWidget(), dialog.btnbrowse);
-    const QList<QWidget*> order = {dialog.btncancel, dialog.btnok, dialog.txtrun, dialog.txtcaption,
-                                   dialog.btnbrowse};
+    // Typing starts in the command box; Tab goes round the boxes first, then the buttons.
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.txtrun);
+    const QList<QWidget*> order = {dialog.txtcaption, dialog.btnbrowse, dialog.btncancel, dialog.btnok,
+                                   dialog.txtrun};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+    // A screen reader names each box after its label.
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.txtrun)->text(QAccessible::Name),
+             QStringLiteral("Run"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.txtcaption)->text(QAccessible::Name),
+             QStringLiteral("Caption"));
+}
 
-    // Neither Enter nor Escape closes the dialog or changes the table.
-    QTest::keyClick(dialog.txtrun, Qt::Key_Return);
-    QTest::keyClick(dialog.txtrun, Qt::Key_Escape);
-    QVERIFY(dialog.IsVisible());
-    QCOMPARE(int(Module1::ButtonCount), 1);
-    QVERIFY(f.services.settings.writes.empty());
+void TestButtonDialogs::enter_is_ok_and_escape_is_cancel_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("stored");
+    for (const char* box : {"txtrun", "txtcaption"}) {
+        AddRowsForBothDialogs(
+            qPrintable(QStringLiteral("Enter in %1 is Ok").arg(QLatin1String(box))),
+            [&](QTestData& row) { row << QString::fromLatin1(box) << int(Qt::Key_Return) << true; });
+        AddRowsForBothDialogs(
+            qPrintable(QStringLiteral("Escape in %1 is Cancel").arg(QLatin1String(box))),
+            [&](QTestData& row) { row << QString::fromLatin1(box) << int(Qt::Key_Escape) << false; });
+    }
+    AddRowsForBothDialogs("Escape on a button is Cancel", [&](QTestData& row) {
+        row << QStringLiteral("btnbrowse") << int(Qt::Key_Escape) << false;
+    });
+}
+
+void TestButtonDialogs::enter_is_ok_and_escape_is_cancel()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(bool, stored);
+    UserButtonsFixture f(1);
+    ButtonDialog& dialog = Dialog(kind);
+    dialog.Show();
+    Retype(dialog.txtrun, QStringLiteral("typed command"));
+    Retype(dialog.txtcaption, QStringLiteral("typed caption"));
+    QWidget* target = box == QLatin1String("txtrun")       ? static_cast<QWidget*>(dialog.txtrun)
+                      : box == QLatin1String("txtcaption") ? static_cast<QWidget*>(dialog.txtcaption)
+                                                           : static_cast<QWidget*>(dialog.btnbrowse);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key));
+
+    QTRY_VERIFY(!dialog.IsLoaded());
+    const int last = kind == Kind::Add ? 1 : 0;
+    QCOMPARE(int(Module1::ButtonCount), kind == Kind::Add && stored ? 2 : 1);
+    QCOMPARE(Module1::ButtonCommands[last] == QStringLiteral("typed command"), stored);
+    QCOMPARE(Module1::ButtonCaptions[last] == QStringLiteral("typed caption"), stored);
+    QCOMPARE(f.services.settings.writes.empty(), !stored);
 }
 
 void TestButtonDialogs::browse_puts_the_pick_into_the_command_box_data()
