@@ -29,19 +29,6 @@ QString ModeText(qint16 mode)
     }
 }
 
-// The caption as a button shows it: "&&" is one "&", and a single "&" only marks the access key.
-QString ShownCaption(const QString& caption)
-{
-    QString shown;
-    shown.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
-            ++i;
-        shown += caption[i];
-    }
-    return shown;
-}
-
 QPushButton* PictureButton(QWidget* parent, const QRect& twips, const QString& picture, const QString& tip)
 {
     auto* button = new QPushButton(parent);
@@ -160,9 +147,8 @@ void frmuser::RefreshButtons()
         QPushButton* button = usic[size_t(i)];
         button->setText(Module1::ButtonCaptions[size_t(i)]);
         // Kept in step with the table, so a tooltip never names another button's command. A screen reader
-        // hears the caption as the user sees it and the command as what the button does.
+        // hears the caption as the name and the command as what the button does.
         button->setToolTip(Module1::ButtonCommands[size_t(i)]);
-        button->setAccessibleName(ShownCaption(Module1::ButtonCaptions[size_t(i)]));
         button->setAccessibleDescription(Module1::ButtonCommands[size_t(i)]);
         button->show();
     }

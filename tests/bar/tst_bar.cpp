@@ -2,9 +2,12 @@
 #include "PictureButton.h"
 #include "Twips.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,6 +84,10 @@ private slots:
     void programThatCannotStartIsNamed_data();
     void programThatCannotStartIsNamed();
     void hideToolbarMinimizes();
+    void tabReachesEveryControlAndNamesIt();
+    void keysAndScreenReaderPressAPicture_data();
+    void keysAndScreenReaderPressAPicture();
+    void everyControlStaysOnTheScreen();
     void closingUnloadsOthersNewestFirstThenSaves_data();
     void closingUnloadsOthersNewestFirstThenSaves();
 
@@ -251,6 +258,77 @@ void TestBar::programThatCannotStartIsNamed()
     QVERIFY2(shown.front().text.contains(u'"' + commandLine + u'"'), qPrintable(shown.front().text));
     QCOMPARE(shown.front().title, u"Orvane"_s);
     QVERIFY(Module1::MainWindow->IsLoaded());
+}
+
+void TestBar::tabReachesEveryControlAndNamesIt()
+{
+    const frmMain& bar = ShownBar();
+    QVERIFY(QTest::qWaitForWindowExposed(bar.Window()));
+    const QList<QAbstractButton*> order = {
+        bar.FD,     bar.HD,         bar.CD,   bar.Control,  bar.systeminfo, bar.Dos,     bar.lock,
+        bar.telnet, bar.paintbrush, bar.exit, bar.Command1, bar.Command2,   bar.Command3};
+    bar.FD->setFocus();
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QAbstractButton* button = order[i];
+        QCOMPARE(QApplication::focusWidget(), button);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(access);
+        QCOMPARE(access->role(), QAccessible::Button);
+        // A picture is named by its tooltip, a push button by its caption without the access key's mark.
+        const QString name =
+            qobject_cast<PictureButton*>(button) ? button->toolTip() : QString(button->text()).remove(u'&');
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(access->text(QAccessible::Name), name);
+        QVERIFY(access->actionInterface());
+        QVERIFY(access->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QTest::keyClick(button, Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), order.first());
+}
+
+void TestBar::keysAndScreenReaderPressAPicture_data()
+{
+    QTest::addColumn<int>("key"); // 0: the screen reader's press action
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("press action") << 0;
+}
+
+void TestBar::keysAndScreenReaderPressAPicture()
+{
+    QFETCH(int, key);
+    const frmMain& bar = ShownBar();
+    QVERIFY(QTest::qWaitForWindowExposed(bar.Window()));
+    bar.HD->setFocus();
+    if (key)
+        QTest::keyClick(bar.HD, Qt::Key(key));
+    else
+        QAccessible::queryAccessibleInterface(bar.HD)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+    const auto& calls = world_->services.runner.calls;
+    QTRY_COMPARE(calls.size(), size_t(1));
+    QCOMPARE(calls.front().commandLine, u"explorer c:"_s);
+}
+
+void TestBar::everyControlStaysOnTheScreen()
+{
+    // Run at a scale factor of 2 too, where the designed bar is taller than the screen.
+    const frmMain& bar = ShownBar();
+    QWidget* window = bar.Window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect area = window->screen()->availableGeometry();
+    QTRY_VERIFY2(area.contains(window->frameGeometry()),
+                 qPrintable(u"%1 outside %2"_s.arg(QDebug::toString(window->frameGeometry()),
+                                                   QDebug::toString(area))));
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        // The menu bar's own overflow arrow stays hidden while both commands fit.
+        if (qobject_cast<QMenuBar*>(button->parentWidget()))
+            continue;
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY2(area.contains(onScreen), qPrintable(button->objectName()));
+        QVERIFY(button->isVisible());
+    }
 }
 
 void TestBar::hideToolbarMinimizes()

@@ -5,6 +5,7 @@
 #include "frmmod.h"
 #include "frmuser.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -26,6 +27,9 @@ private slots:
     void first_focus_data();
     void first_focus();
     void tab_order_runs_through_buttons_then_commands();
+    void screen_reader_names_the_command_buttons();
+    void screen_reader_hears_caption_and_command_data();
+    void screen_reader_hears_caption_and_command();
     void command_buttons_set_the_mode_data();
     void command_buttons_set_the_mode();
     void run_button_shows_bars_while_pressed();
@@ -184,6 +188,44 @@ void TestFrmuser::tab_order_runs_through_buttons_then_commands()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+}
+
+void TestFrmuser::screen_reader_names_the_command_buttons()
+{
+    UserButtonsFixture f;
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    // Named by their tooltips, not after the frame around them.
+    for (QPushButton* button : {form.cmdmodif, form.cmddel, form.cmdrel, form.cmdrun, form.addbutton}) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(access->role(), QAccessible::Button);
+        QCOMPARE(access->text(QAccessible::Name), button->toolTip());
+        QVERIFY(!button->toolTip().isEmpty());
+    }
+}
+
+void TestFrmuser::screen_reader_hears_caption_and_command_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("plain") << QStringLiteral("Editor") << QStringLiteral("Editor");
+    QTest::newRow("access key mark") << QStringLiteral("Save &As") << QStringLiteral("Save As");
+    QTest::newRow("doubled ampersand") << QStringLiteral("Tom && Jerry") << QStringLiteral("Tom & Jerry");
+    QTest::newRow("ampersand at the end") << QStringLiteral("R&") << QStringLiteral("R&");
+}
+
+void TestFrmuser::screen_reader_hears_caption_and_command()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, heard);
+    UserButtonsFixture f(2);
+    Module1::ButtonCaptions[1] = caption;
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(Button(form, 1));
+    QCOMPARE(access->role(), QAccessible::Button);
+    QCOMPARE(access->text(QAccessible::Name), heard);
+    QCOMPARE(access->text(QAccessible::Description), UserButtonsFixture::Command(1));
 }
 
 void TestFrmuser::command_buttons_set_the_mode_data()
