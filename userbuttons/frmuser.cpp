@@ -147,9 +147,8 @@ void frmuser::RefreshButtons()
         QPushButton* button = usic[size_t(i)];
         button->setText(Module1::ButtonCaptions[size_t(i)]);
         // Kept in step with the table, so a tooltip never names another button's command. A screen reader
-        // hears the caption as the name and the command as what the button does.
+        // hears the caption as the name and the tooltip, the command, as what the button does.
         button->setToolTip(Module1::ButtonCommands[size_t(i)]);
-        button->setAccessibleDescription(Module1::ButtonCommands[size_t(i)]);
         button->show();
     }
 }
