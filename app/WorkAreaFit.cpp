@@ -8,8 +8,11 @@
 #include <algorithm>
 
 namespace {
-// How long after a show the window manager's moves and frame count as part of placing the window.
+// How long after a show the window manager's moves and frame count as part of placing the window, and how
+// often the frame is looked at meanwhile: a window manager can frame a window without moving its client,
+// which Qt tells no one.
 constexpr int SettlingMs = 1500;
+constexpr int SettlingCheckMs = 100;
 } // namespace
 
 void WorkAreaFit::Keep(QWidget* window)
@@ -22,6 +25,14 @@ void WorkAreaFit::Keep(QWidget* window)
 WorkAreaFit::WorkAreaFit(QWidget* window) : QObject(window), window_(window)
 {
     window->installEventFilter(this);
+    settleChecks_.setInterval(SettlingCheckMs);
+    connect(&settleChecks_, &QTimer::timeout, this, [this] {
+        Fit();
+        if (settlingFor_.hasExpired(SettlingMs)) {
+            settleChecks_.stop();
+            settling_ = false;
+        }
+    });
 }
 
 QRect WorkAreaFit::Fitted(const QRect& client, const QMargins& frame, const QRect& area)
@@ -39,7 +50,8 @@ bool WorkAreaFit::eventFilter(QObject* watched, QEvent* event)
     if (watched == window_) {
         if (event->type() == QEvent::Show) {
             settling_ = true;
-            QTimer::singleShot(SettlingMs, this, [this] { settling_ = false; });
+            settlingFor_.start();
+            settleChecks_.start();
             Fit();
         } else if (settling_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
             Fit();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QTimer>
 
 class QWidget;
 
@@ -29,6 +31,8 @@ private:
 
     QWidget* window_;
     // The window manager frames a window some time after it is shown, moving it as it does; until then its
-    // moves are the window manager's, not the user's, and are checked too.
+    // moves are the window manager's, not the user's, and are checked too, as is the frame now and then.
     bool settling_ = false;
+    QElapsedTimer settlingFor_;
+    QTimer settleChecks_;
 };
