@@ -5,6 +5,7 @@
 #include "MessageService.h"
 #include "Services.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,15 +49,23 @@ QString MissingInterpreter(const QString& path)
 ProgramLookup CheckFile(const QString& program, const QFileInfo& file)
 {
     if (!file.exists())
-        return {std::nullopt, QStringLiteral("%1 does not exist").arg(Quoted(program))};
+        //: A reason for "Cannot start %1: %2."; %1 is the program, quoted.
+        return {std::nullopt,
+                QCoreApplication::translate("CommandRunner", "%1 does not exist").arg(Quoted(program))};
     if (file.isDir())
-        return {std::nullopt, QStringLiteral("%1 is a folder, not a program").arg(Quoted(program))};
+        //: A reason for "Cannot start %1: %2."; %1 is the program, quoted.
+        return {std::nullopt, QCoreApplication::translate("CommandRunner", "%1 is a folder, not a program")
+                                  .arg(Quoted(program))};
     if (!file.isFile() || !file.isExecutable())
-        return {std::nullopt, QStringLiteral("%1 is not marked as executable").arg(Quoted(program))};
+        //: A reason for "Cannot start %1: %2."; %1 is the program, quoted.
+        return {std::nullopt, QCoreApplication::translate("CommandRunner", "%1 is not marked as executable")
+                                  .arg(Quoted(program))};
     const QString interpreter = MissingInterpreter(file.absoluteFilePath());
     if (!interpreter.isEmpty())
         return {std::nullopt,
-                QStringLiteral("its first line names the interpreter %1, which is not installed")
+                //: A reason for "Cannot start %1: %2."; "its" is the program's, %1 the interpreter, quoted.
+                QCoreApplication::translate("CommandRunner",
+                                            "its first line names the interpreter %1, which is not installed")
                     .arg(Quoted(interpreter))};
     return {file.absoluteFilePath(), {}};
 }
@@ -86,27 +95,33 @@ QStringList Lacking(const ProgramCall& call, bool found, const QStringList& need
     // is trusted; should xdg-open fail, the user hears of it from its exit.
     if (found && lacking.isEmpty() && OpensAFolder(call) &&
         !HasDefaultApplication(QStringLiteral("inode/directory")).value_or(true))
-        lacking << QStringLiteral("xdg-open's default program for folders");
+        //: One of the things listed after "looked for:" when no program for a bar button is installed.
+        lacking << QCoreApplication::translate("CommandRunner", "xdg-open's default program for folders");
     return lacking;
 }
 
 QString CannotStart(const QString& line, const QString& why)
 {
-    return QStringLiteral("Cannot start %1: %2.").arg(Quoted(line), why);
+    //: %1 is the command line, quoted; %2 why it cannot start.
+    return QCoreApplication::translate("CommandRunner", "Cannot start %1: %2.").arg(Quoted(line), why);
 }
 } // namespace
 
 ProgramLookup LookUpProgram(const QString& program)
 {
     if (program.isEmpty())
-        return {std::nullopt, QStringLiteral("the command line is empty")};
+        //: A reason for "Cannot start %1: %2.".
+        return {std::nullopt, QCoreApplication::translate("CommandRunner", "the command line is empty")};
     if (IsPath(program))
         return CheckFile(program, QFileInfo(program));
     const QString found = QStandardPaths::findExecutable(program);
     if (found.isEmpty())
         return {
             std::nullopt,
-            QStringLiteral("no program named %1 was found on the search path (PATH)").arg(Quoted(program))};
+            //: A reason for "Cannot start %1: %2."; %1 is the program, quoted. PATH is the variable's name.
+            QCoreApplication::translate("CommandRunner",
+                                        "no program named %1 was found on the search path (PATH)")
+                .arg(Quoted(program))};
     return CheckFile(program, QFileInfo(found));
 }
 
@@ -143,13 +158,15 @@ Resolution ProcessCommandRunner::Resolve(const QString& commandLine) const
         }
         return {
             std::nullopt, commandLine,
-            QStringLiteral("%1; looked for: %2.")
+            //: %1 says that no program for a bar button was found; %2 lists the programs looked for.
+            QCoreApplication::translate("CommandRunner", "%1; looked for: %2.")
                 .arg(installation_.MissingProgramText(commandLine), lookedFor.join(QStringLiteral(", ")))};
     }
     auto call = SplitCommandLine(commandLine);
     if (!call)
         return {std::nullopt, commandLine,
-                QStringLiteral("The command line is empty: there is nothing to start.")};
+                QCoreApplication::translate("CommandRunner",
+                                            "The command line is empty: there is nothing to start.")};
     const ProgramLookup lookup = LookUpProgram(call->program);
     if (!lookup.path)
         return {std::nullopt, commandLine, CannotStart(commandLine, lookup.problem)};
@@ -165,11 +182,19 @@ StartOutcome ProcessCommandRunner::Start(const QString& commandLine, int windowS
     const QString line = resolved.line;
     const StartOutcome started =
         StartWatched(*resolved.call, workingFolder_, windowStyle, [line](int exitCode, const QString& error) {
-            const QString ended = QStringLiteral("%1 ended with exit code %2 soon after it started")
-                                      .arg(Quoted(line))
-                                      .arg(exitCode);
-            ShowMessage(error.isEmpty() ? QString(ended + QLatin1Char('.'))
-                                        : QString(ended + QStringLiteral(": ") + error));
+            const QString code = QString::number(exitCode);
+            if (error.isEmpty()) {
+                //: %1 is the command line, quoted; %2 the exit code.
+                ShowMessage(QCoreApplication::translate("CommandRunner",
+                                                        "%1 ended with exit code %2 soon after it started.")
+                                .arg(Quoted(line), code));
+            } else {
+                //: %1 is the command line, quoted; %2 the exit code; %3 the first line of the program's error
+                //: output.
+                ShowMessage(QCoreApplication::translate(
+                                "CommandRunner", "%1 ended with exit code %2 soon after it started: %3")
+                                .arg(Quoted(line), code, error));
+            }
         });
     if (!started.pid)
         return {std::nullopt, CannotStart(line, started.failure)};

@@ -11,7 +11,10 @@ class QWidget;
 class FileDialogService {
 public:
     // The filter that shows programs: executable files and desktop entries, which name filters cannot tell.
-    static inline const QString ProgramsFilter = QStringLiteral("Programs (*)");
+    // Callers name it by this text; the dialog shows it translated.
+    //: A filter of the file dialog; keep "(*)" as it is.
+    static inline const QString ProgramsFilter =
+        QString::fromLatin1(QT_TRANSLATE_NOOP("FileDialogService", "Programs (*)"));
 
     virtual ~FileDialogService() = default;
     // The picked file's full path, or nothing when the user cancels. Filters are Qt name filters,

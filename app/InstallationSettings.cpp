@@ -89,7 +89,9 @@ QString InstallationSettings::MissingProgramText(const QString& commandLine) con
 {
     const auto it = missingTexts_.find(commandLine);
     if (it == missingTexts_.end() || it->second.isEmpty())
-        return QStringLiteral("No program for \"%1\" was found").arg(commandLine);
+        //: %1 is one of the bar's fixed command lines; a list of the programs looked for follows.
+        return QCoreApplication::translate("InstallationSettings", "No program for \"%1\" was found")
+            .arg(commandLine);
     return it->second;
 }
 

@@ -143,8 +143,9 @@ void LoginManager::TakeSleepDelay()
     if (!(Bus().connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing))
         return;
     QDBusMessage call = ManagerCall(QStringLiteral("Inhibit"));
-    call << QStringLiteral("sleep") << AppInfo::Title
-         << QStringLiteral("Lock the screen before the machine sleeps") << QStringLiteral("delay");
+    //: Why the program delays sleep, as system tools list it.
+    const QString why = tr("Lock the screen before the machine sleeps");
+    call << QStringLiteral("sleep") << AppInfo::Title << why << QStringLiteral("delay");
     delayAsked_ = true;
     const quint64 request = ++delayRequests_;
     Ask(call, [this, request](const QDBusMessage& reply) {

@@ -8,6 +8,7 @@
 #include "Services.h"
 #include "SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -62,9 +63,11 @@ bool Commit()
     if (Services::Settings().Commit(&error))
         return true;
     // Kept in memory: the next save, and at the latest the one as the bar closes, writes them again.
-    ShowMessage(error +
-                QStringLiteral(" Your changes are kept, and Orvane tries again at the next change and "
-                               "when it closes."));
+    //: %1 is the sentence that says why the settings could not be saved.
+    ShowMessage(QCoreApplication::translate("Module1",
+                                            "%1 Your changes are kept, and Orvane tries again at the "
+                                            "next change and when it closes.")
+                    .arg(error));
     return false;
 }
 
@@ -150,9 +153,16 @@ bool SaveAtExit()
     QString error;
     while (!Services::Settings().Commit(&error)) {
         const int choice = AskMessage(
-            error + QStringLiteral(" Retry once there is room or the file can be written, or quit without "
-                                   "saving: the changes since the last save are then lost."),
-            {QStringLiteral("&Retry"), QStringLiteral("&Quit without saving")});
+            //: %1 is the sentence that says why the settings could not be saved.
+            QCoreApplication::translate("Module1",
+                                        "%1 Retry once there is room or the file can be written, or "
+                                        "quit without saving: the changes since the last save are "
+                                        "then lost.")
+                .arg(error),
+            //: Buttons of that box; "&" marks the letter that presses the button with Alt.
+            {QCoreApplication::translate("Module1", "&Retry"),
+             //: See "&Retry".
+             QCoreApplication::translate("Module1", "&Quit without saving")});
         if (choice != 0)
             return false;
     }
@@ -168,8 +178,9 @@ bool PasswordMatches(const QString& typed)
 namespace {
 QString PasswordNotSetText(const QString& problem)
 {
-    return QStringLiteral("The password could not be set: ") + problem +
-           QStringLiteral(". Install Orvane again.");
+    //: %1 says what went wrong, for instance that a module of the program is missing.
+    return QCoreApplication::translate("Module1", "The password could not be set: %1. Install Orvane again.")
+        .arg(problem);
 }
 
 // Asked of the hashing once a run, before the first lock: where it does not work nothing could unlock.
@@ -191,11 +202,13 @@ void CheckPasswordAsync(const QString& typed, QObject* context, std::function<vo
                               LockPassword = answer.hashed;
                               unhashedInitial.reset();
                           }
-                          done(answer.problem.isEmpty() && answer.matches,
-                               answer.problem.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral("The password could not be checked: ") + answer.problem +
-                                         QStringLiteral("."));
+                          QString problem;
+                          //: %1 says what went wrong, for instance that a module of the program is missing.
+                          if (!answer.problem.isEmpty())
+                              problem = QCoreApplication::translate("Module1",
+                                                                    "The password could not be checked: %1.")
+                                            .arg(answer.problem);
+                          done(answer.problem.isEmpty() && answer.matches, problem);
                       });
 }
 
@@ -219,7 +232,10 @@ void SetPassword(const QString& password)
     if (hashed.isEmpty()) {
         const QString unavailable = PasswordHash::Unavailable();
         ShowMessage(PasswordNotSetText(
-            unavailable.isEmpty() ? QStringLiteral("the system gave no random numbers") : unavailable));
+            //: Completes "The password could not be set: %1."
+            unavailable.isEmpty()
+                ? QCoreApplication::translate("Module1", "the system gave no random numbers")
+                : unavailable));
         return;
     }
     LockPassword = hashed;
@@ -234,22 +250,30 @@ bool PasswordIsSetUp()
 QString PasswordProblem()
 {
     if (!PasswordIsSetUp())
-        return QStringLiteral("The screen is not locked: no lock password is set up. Give one as "
-                              "InitialPassword in the [Installation] section of ") +
-               QDir::toNativeSeparators(Services::Installation().Path()) + QStringLiteral(".");
+        //: "InitialPassword" and "[Installation]" are written in the file as they are; %1 is the file.
+        return QCoreApplication::translate("Module1",
+                                           "The screen is not locked: no lock password is set up. Give "
+                                           "one as InitialPassword in the [Installation] section of %1.")
+            .arg(QDir::toNativeSeparators(Services::Installation().Path()));
     if (!hashingWorks) {
         const PasswordWork::Answer probed = PasswordWork::RunAndWait(PasswordWork::ProbeRequest());
         if (!probed.problem.isEmpty())
-            return QStringLiteral("The screen is not locked: no password can be checked, because ") +
-                   probed.problem + QStringLiteral(". Install Orvane again.");
+            //: %1 says what went wrong, for instance that a module of the program is missing.
+            return QCoreApplication::translate("Module1",
+                                               "The screen is not locked: no password can be checked, "
+                                               "because %1. Install Orvane again.")
+                .arg(probed.problem);
         hashingWorks = true;
     }
     if (!unhashedInitial && PasswordHash::Classify(LockPassword) != PasswordHash::StoredForm::Checkable)
-        return QStringLiteral("The screen is not locked: the stored lock password cannot be checked by this "
-                              "version of Orvane (its hash uses settings this version does not accept), so "
-                              "nothing could unlock the screen. To use the initial password instead, remove "
-                              "the line starting with \"pass=\" from the [Settings] section of ") +
-               StoreLocation() + QStringLiteral(", then start Orvane again.");
+        //: "pass=" and "[Settings]" are written in the file as they are; %1 is the file.
+        return QCoreApplication::translate(
+                   "Module1", "The screen is not locked: the stored lock password cannot be checked "
+                              "by this version of Orvane (its hash uses settings this version does "
+                              "not accept), so nothing could unlock the screen. To use the initial "
+                              "password instead, remove the line starting with \"pass=\" from the "
+                              "[Settings] section of %1, then start Orvane again.")
+            .arg(StoreLocation());
     return {};
 }
 

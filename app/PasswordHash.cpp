@@ -3,6 +3,7 @@
 #include "PasswordCrypto.h"
 #include "ProgramModules.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
@@ -41,8 +42,12 @@ CryptoModule LoadCryptoModule()
     const auto found = std::find_if(paths.begin(), paths.end(),
                                     [](const QString& path) { return QFileInfo(path).isFile(); });
     if (found == paths.end()) {
-        module.problem = QStringLiteral("the module %1 is missing; it was looked for as %2")
-                             .arg(fileName, paths.join(QStringLiteral(" and ")));
+        //: Joins the paths in "it was looked for as %2"; keep the blanks on either side.
+        const QString joiner = QCoreApplication::translate("PasswordHash", " and ");
+        //: Why passwords cannot be hashed; %1 is a file name, %2 the paths tried.
+        module.problem =
+            QCoreApplication::translate("PasswordHash", "the module %1 is missing; it was looked for as %2")
+                .arg(fileName, paths.join(joiner));
         return module;
     }
     // Once loaded it stays loaded; the QLibrary object may go.
@@ -55,7 +60,9 @@ CryptoModule LoadCryptoModule()
         reinterpret_cast<OrvaneSameBytesFunction>(library.resolve(PasswordCrypto::SameBytesName));
     if (!module.deriveKey || !module.randomBytes || !module.sameBytes)
         module.problem =
-            QStringLiteral("the module %1 cannot be used: %2").arg(*found, library.errorString());
+            //: Why passwords cannot be hashed; %1 is the module's path, %2 the system's reason.
+            QCoreApplication::translate("PasswordHash", "the module %1 cannot be used: %2")
+                .arg(*found, library.errorString());
     return module;
 }
 

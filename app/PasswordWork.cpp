@@ -1,6 +1,7 @@
 #include "PasswordWork.h"
 
 #include "PasswordHash.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -52,7 +53,10 @@ QByteArray FailedLine(const QString& problem)
 QString NotSetProblem()
 {
     const QString unavailable = PasswordHash::Unavailable();
-    return unavailable.isEmpty() ? QStringLiteral("the system gave no random numbers") : unavailable;
+    //: Why a password could not be hashed; completes "The password could not be set: %1."
+    return unavailable.isEmpty()
+               ? QCoreApplication::translate("PasswordWork", "the system gave no random numbers")
+               : unavailable;
 }
 } // namespace
 
@@ -102,7 +106,9 @@ QByteArray Work(const QByteArray& request)
         const bool matches = PasswordHash::Matches(typed, stored);
         return (matches ? Matches : Differs) + ' ' + Hex(initialHashed) + '\n';
     }
-    return FailedLine(QStringLiteral("the password work was asked something it does not know"));
+    //: Why a password could not be checked or set: the program's helper process got a request it cannot read.
+    return FailedLine(QCoreApplication::translate("PasswordWork",
+                                                  "the password work was asked something it does not know"));
 }
 
 Answer Read(const QByteArray& reply)
@@ -118,7 +124,8 @@ Answer Read(const QByteArray& reply)
     } else if (fields.size() == 2 && kind == Failed) {
         answer.problem = Text(fields[1]);
     } else {
-        answer.problem = QStringLiteral("the password work gave no answer");
+        //: Why a password could not be checked or set: the program's helper process said nothing it can read.
+        answer.problem = QCoreApplication::translate("PasswordWork", "the password work gave no answer");
     }
     return answer;
 }
@@ -157,8 +164,10 @@ void Run(const QByteArray& request, QObject* context, std::function<void(Answer)
     };
     QObject::connect(child, &QProcess::finished, child, [end] { end({}); });
     QObject::connect(child, &QProcess::errorOccurred, child, [end, child](QProcess::ProcessError error) {
+        //: Why a password could not be checked or set; %1 is the system's reason.
         if (error == QProcess::FailedToStart)
-            end(QStringLiteral("the password work could not start: ") + child->errorString());
+            end(QCoreApplication::translate("PasswordWork", "the password work could not start: %1")
+                    .arg(child->errorString()));
     });
     child->start(program, {QString::fromLatin1(ChildOption)});
     child->write(request);
@@ -178,7 +187,9 @@ Answer RunAndWait(const QByteArray& request)
         child.kill();
         child.waitForFinished();
         Answer answer;
-        answer.problem = QStringLiteral("the password work did not answer: ") + child.errorString();
+        //: Why a password could not be checked; %1 is the system's reason.
+        answer.problem = QCoreApplication::translate("PasswordWork", "the password work did not answer: %1")
+                             .arg(child.errorString());
         return answer;
     }
     return Read(child.readAllStandardOutput().left(LongestLine));
@@ -192,7 +203,9 @@ int Pending()
 int ServeChild(int argc, char* argv[])
 {
     // The program's folder, where the hashing module is looked for, is known once there is an application.
-    const QCoreApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
+    // Why the work failed goes back as text that the user reads, so it is in their language.
+    Translations::Install(application);
     QFile in;
     QFile out;
     if (!in.open(stdin, QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))

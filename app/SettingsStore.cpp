@@ -2,6 +2,7 @@
 
 #include "StoreFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -93,8 +94,11 @@ QString QSettingsStore::ReadProblem(const QString& app)
     const auto it = unreadable_.find(app);
     if (it == unreadable_.end())
         return {};
-    return QStringLiteral("%1 could not read its settings from %2: %3. Your buttons and password there are "
-                          "not shown, and %1 will not write that file until it can be read at start-up.")
+    //: %1 is the program's name, %2 the settings file, %3 why it could not be read.
+    return QCoreApplication::translate(
+               "SettingsStore", "%1 could not read its settings from %2: %3. Your buttons and password "
+                                "there are not shown, and %1 will not write that file until it can be "
+                                "read at start-up.")
         .arg(app, QDir::toNativeSeparators(PathOf(app)), it->second);
 }
 
@@ -130,7 +134,9 @@ QString QSettingsStore::CommitOne(const QString& app, const std::map<QString, QS
     const QString fileName = PathOf(app);
     For(app);
     if (const auto it = unreadable_.find(app); it != unreadable_.end())
-        return QStringLiteral("the file could not be read at start-up (%1), so it is not written over")
+        //: Completes "%1 could not save its settings to %2: %3."; %1 here is why the file could not be read.
+        return QCoreApplication::translate(
+                   "SettingsStore", "the file could not be read at start-up (%1), so it is not written over")
             .arg(it->second);
 #ifndef Q_OS_WIN
     if (const QString problem = StoreFile::WriteProblem(fileName); !problem.isEmpty())
@@ -150,7 +156,8 @@ QString QSettingsStore::CommitOne(const QString& app, const std::map<QString, QS
 #ifndef Q_OS_WIN
     return StoreFile::WriteFailureReason(fileName, ExpectedSize(fileName, values));
 #else
-    return QStringLiteral("the registry could not be written");
+    //: Completes "%1 could not save its settings to %2: %3.".
+    return QCoreApplication::translate("SettingsStore", "the registry could not be written");
 #endif
 }
 
@@ -161,8 +168,10 @@ bool QSettingsStore::Commit(QString* error)
             continue;
         if (const QString reason = CommitOne(app, values); !reason.isEmpty()) {
             if (error)
-                *error = QStringLiteral("%1 could not save its settings to %2: %3.")
-                             .arg(app, QDir::toNativeSeparators(PathOf(app)), reason);
+                //: %1 is the program's name, %2 the settings file, %3 why it could not be written.
+                *error =
+                    QCoreApplication::translate("SettingsStore", "%1 could not save its settings to %2: %3.")
+                        .arg(app, QDir::toNativeSeparators(PathOf(app)), reason);
             return false;
         }
         values.clear();

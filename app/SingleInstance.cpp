@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -88,14 +89,18 @@ QString FolderProblem(const QByteArray& path)
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
+    //: Follows the path of a folder that cannot hold the lock that keeps the program from running twice.
     if (S_ISLNK(info.st_mode))
-        return QStringLiteral("it is a symbolic link");
+        return QCoreApplication::translate("SingleInstance", "it is a symbolic link");
+    //: Follows the path of a folder that cannot hold the lock that keeps the program from running twice.
     if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("it is not a folder");
+        return QCoreApplication::translate("SingleInstance", "it is not a folder");
+    //: Follows the path of a folder that cannot hold the lock that keeps the program from running twice.
     if (info.st_uid != ::geteuid())
-        return QStringLiteral("it belongs to another user");
+        return QCoreApplication::translate("SingleInstance", "it belongs to another user");
+    //: Follows the path of a folder that cannot hold the lock that keeps the program from running twice.
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        return QStringLiteral("others may use it");
+        return QCoreApplication::translate("SingleInstance", "others may use it");
     return {};
 }
 
@@ -401,6 +406,7 @@ void SingleInstance::Dispatch(Peer* peer, const QByteArray& line)
         if (guard)
             Send(peer->Socket(), ActivateReply);
     } else if (line == LockRequest) {
+        // Printed by the later start on its error output, so it stays untranslated.
         QString refusal =
             lockHandler_ ? lockHandler_() : QStringLiteral("This copy of Orvane cannot lock the screen.");
         if (guard) {

@@ -1,5 +1,6 @@
 #include "StoreFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +28,8 @@ QString ReadProblem(const QString& path)
     if (!info.exists())
         return {};
     if (info.isDir())
-        return QStringLiteral("it is a folder, not a file");
+        //: Why the settings file cannot be read or written.
+        return QCoreApplication::translate("StoreFile", "it is a folder, not a file");
     // Opening a FIFO waits for a writer, and a device is no store: neither is opened.
     if (!info.isFile())
         return WriteProblem(path);
@@ -45,13 +47,16 @@ QString WriteProblem(const QString& path)
         return {}; // absent: the save creates it
     struct stat target {};
     if (stat(QFile::encodeName(path).constData(), &target) != 0)
-        return QStringLiteral("it is a link to %1, which does not exist")
+        //: Why the settings file cannot be used; %1 is where its link points.
+        return QCoreApplication::translate("StoreFile", "it is a link to %1, which does not exist")
             .arg(Native(QFileInfo(path).symLinkTarget()));
     if (!S_ISREG(target.st_mode)) {
         if (S_ISLNK(link.st_mode))
-            return QStringLiteral("it is a link to %1, which is not a regular file")
+            //: Why the settings file cannot be used; %1 is where its link points.
+            return QCoreApplication::translate("StoreFile", "it is a link to %1, which is not a regular file")
                 .arg(Native(QFileInfo(path).canonicalFilePath()));
-        return QStringLiteral("it is not a regular file");
+        //: Why the settings file cannot be used: it is a device, a pipe or the like.
+        return QCoreApplication::translate("StoreFile", "it is not a regular file");
     }
 #else
     Q_UNUSED(path);
@@ -93,7 +98,9 @@ QString WriteFailureReason(const QString& path, qint64 bytes)
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir())
-        return QStringLiteral("the folder %1 cannot be created").arg(Native(folder.absoluteFilePath()));
+        //: Why the settings could not be saved.
+        return QCoreApplication::translate("StoreFile", "the folder %1 cannot be created")
+            .arg(Native(folder.absoluteFilePath()));
     if (const QString problem = WriteProblem(path); !problem.isEmpty())
         return problem;
     // Only the system knows why the write failed (no space, no permission, a read-only disk): ask it with a
@@ -107,7 +114,9 @@ QString WriteFailureReason(const QString& path, qint64 bytes)
             return probe.errorString().toLower();
     }
     if (file.exists() && !file.isWritable())
-        return QStringLiteral("the file is read-only");
-    return QStringLiteral("the file could not be written");
+        //: Why the settings could not be saved.
+        return QCoreApplication::translate("StoreFile", "the file is read-only");
+    //: Why the settings could not be saved, when the system does not say.
+    return QCoreApplication::translate("StoreFile", "the file could not be written");
 }
 } // namespace StoreFile

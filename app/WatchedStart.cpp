@@ -269,11 +269,15 @@ StartOutcome StartWatched(const ProgramCall& call, const QString& workingFolder,
                           failed == sizeof execError ? EarlyFailureHandler() : std::move(onEarlyFailure));
     Q_UNUSED(reader);
     if (got != sizeof child || child <= 0)
-        return {std::nullopt, QStringLiteral("the system could not start another process")};
+        //: A reason for "Cannot start %1: %2.".
+        return {std::nullopt,
+                QCoreApplication::translate("WatchedStart", "the system could not start another process")};
     if (failed == sizeof execError) {
         if (execError == ENOENT)
             return {std::nullopt,
-                    QStringLiteral("the program or the interpreter its first line names is missing")};
+                    //: A reason for "Cannot start %1: %2."; "its first line" is the "#!" line of a script.
+                    QCoreApplication::translate(
+                        "WatchedStart", "the program or the interpreter its first line names is missing")};
         return {std::nullopt, QString::fromLocal8Bit(std::strerror(execError))};
     }
     return {qint64(child), {}};

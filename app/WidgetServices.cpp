@@ -70,14 +70,20 @@ std::optional<QString> QtFileDialogService::OpenFile(QWidget* parent, const QStr
 {
     QFileDialog dialog(parent, title, startFolder);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
+    // Callers pass the programs filter in English, as they name it; the user reads it in their language.
+    const QString programsShown =
+        QCoreApplication::translate("FileDialogService", ProgramsFilter.toUtf8().constData());
+    QStringList shown;
+    for (const QString& filter : filters)
+        shown << (filter == ProgramsFilter ? programsShown : filter);
+    dialog.setNameFilters(shown);
     if (filters.contains(ProgramsFilter)) {
         // A filter of our own needs Qt's own dialog: the platform's would not ask it.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         auto* programs = new ProgramsOnly(&dialog);
         dialog.setProxyModel(programs);
-        const auto follow = [programs](const QString& filter) {
-            programs->SetActive(filter == ProgramsFilter);
+        const auto follow = [programs, programsShown](const QString& filter) {
+            programs->SetActive(filter == programsShown);
         };
         QObject::connect(&dialog, &QFileDialog::filterSelected, programs, follow);
         follow(dialog.selectedNameFilter());

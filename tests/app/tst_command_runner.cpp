@@ -333,6 +333,9 @@ void TestCommandRunner::earlyExit_data()
     QTest::newRow("FailsAtOnce")
         << QByteArray("#!/bin/sh\necho 'telnet: not found' >&2\necho more >&2\nexit 3\n")
         << u"\"@\" ended with exit code 3 soon after it started: telnet: not found"_s;
+    // A command line and an error output that hold "%" marks are told as they are.
+    QTest::newRow("FailsAtOnce%2") << QByteArray("#!/bin/sh\necho 'at 50%1 done' >&2\nexit 3\n")
+                                   << u"\"@\" ended with exit code 3 soon after it started: at 50%1 done"_s;
     QTest::newRow("FailsAtOnceSilently")
         << QByteArray("#!/bin/sh\nexit 5\n") << u"\"@\" ended with exit code 5 soon after it started."_s;
     QTest::newRow("SucceedsAtOnce") << QByteArray("#!/bin/sh\necho 'just a warning' >&2\nexit 0\n")

@@ -1,7 +1,12 @@
 #include "PasswordHash.h"
 #include "PasswordWork.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +26,7 @@ private slots:
     void makeGivesAHashThatChecks();
     void unknownRequestIsAFailure();
     void childThatCannotStartIsAFailure();
+    void childTellsItsProblemInTheUsersLanguage();
 
 private:
     static constexpr int Rounds = 1000;
@@ -114,6 +120,47 @@ void TestPasswordWork::childThatCannotStartIsAFailure()
     QVERIFY(!answer.problem.isEmpty());
     QVERIFY(!answer.matches);
     QCOMPARE(PasswordWork::Pending(), 0);
+}
+
+// The child's reason reaches the user as it sends it, so the child speaks the user's language. The language
+// is one the program has no translation of, made here and put where the program looks for its own.
+void TestPasswordWork::childTellsItsProblemInTheUsersLanguage()
+{
+#ifndef ORVANE_LRELEASE
+    QSKIP("lrelease was not found");
+#else
+    const QString said = u"la laboro ne komprenis la peton"_s;
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QFile source(work.filePath(u"orvane_eo.ts"_s));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                 "<TS version=\"2.1\" language=\"eo\"><context><name>PasswordWork</name><message>"
+                 "<source>the password work was asked something it does not know</source><translation>" +
+                 said.toUtf8() + "</translation></message></context></TS>\n");
+    source.close();
+    const QString folder = QCoreApplication::applicationDirPath() + u"/translations"_s;
+    const bool made = !QDir(folder).exists();
+    QVERIFY(QDir().mkpath(folder));
+    const QString compiled = folder + u"/orvane_eo.qm"_s;
+    const bool hadLanguage = qEnvironmentVariableIsSet("LANGUAGE");
+    const QByteArray language = qgetenv("LANGUAGE");
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(compiled);
+        if (made)
+            QDir().rmdir(folder);
+        if (hadLanguage)
+            qputenv("LANGUAGE", language);
+        else
+            qunsetenv("LANGUAGE");
+    });
+    QCOMPARE(QProcess::execute(QString::fromUtf8(ORVANE_LRELEASE),
+                               {u"-silent"_s, source.fileName(), u"-qm"_s, compiled}),
+             0);
+    qputenv("LANGUAGE", "eo");
+    PasswordWork::SetProgram(QCoreApplication::applicationDirPath() + u"/orvane"_s);
+    QCOMPARE(RunToEnd(QByteArray("unlock now\n")).problem, said);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPasswordWork)
