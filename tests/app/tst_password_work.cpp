@@ -126,9 +126,6 @@ void TestPasswordWork::childThatCannotStartIsAFailure()
 // is one the program has no translation of, made here and put where the program looks for its own.
 void TestPasswordWork::childTellsItsProblemInTheUsersLanguage()
 {
-#ifndef ORVANE_LRELEASE
-    QSKIP("lrelease was not found");
-#else
     const QString said = u"la laboro ne komprenis la peton"_s;
     QTemporaryDir work;
     QVERIFY(work.isValid());
@@ -160,7 +157,6 @@ void TestPasswordWork::childTellsItsProblemInTheUsersLanguage()
     qputenv("LANGUAGE", "eo");
     PasswordWork::SetProgram(QCoreApplication::applicationDirPath() + u"/orvane"_s);
     QCOMPARE(RunToEnd(QByteArray("unlock now\n")).problem, said);
-#endif
 }
 
 QTEST_GUILESS_MAIN(TestPasswordWork)
