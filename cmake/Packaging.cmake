@@ -26,8 +26,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # platform plugin and the fonts its windows are laid out for ("Arial" is met by Liberation Sans).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
-# The bar's stand-in programs are opened through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The bar's stand-in programs are opened through xdg-open; Qt's own dialogs speak German with Qt's translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 
 # The package installs into /usr with the settings in /etc (see resources/): the install rules must see the
 # real prefix, with the package's folder as DESTDIR.

@@ -5,190 +5,472 @@
     <name>ButtonDialog</name>
     <message>
         <source>Run</source>
-        <translation type="unfinished"></translation>
+        <translation>Befehl</translation>
     </message>
     <message>
         <source>Caption</source>
-        <translation type="unfinished"></translation>
+        <translation>Beschriftung</translation>
     </message>
     <message>
         <source>&amp;Browse</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Durchsuchen</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>Application(*.exe)</source>
-        <translation type="unfinished"></translation>
+        <translation>Anwendung(*.exe)</translation>
     </message>
     <message>
         <source>All files</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Dateien</translation>
     </message>
     <message>
         <source>Browse</source>
-        <translation type="unfinished"></translation>
+        <translation>Durchsuchen</translation>
     </message>
 </context>
 <context>
     <name>CommandForFile</name>
     <message>
         <source>&quot;%1&quot; names no program to start.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ nennt kein Programm zum Starten.</translation>
+    </message>
+</context>
+<context>
+    <name>CommandRunner</name>
+    <message>
+        <source>%1 does not exist</source>
+        <extracomment>A reason for &quot;Cannot start %1: %2.&quot;; %1 is the program, quoted.</extracomment>
+        <translation>%1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a program</source>
+        <extracomment>A reason for &quot;Cannot start %1: %2.&quot;; %1 is the program, quoted.</extracomment>
+        <translation>%1 ist ein Ordner, kein Programm</translation>
+    </message>
+    <message>
+        <source>%1 is not marked as executable</source>
+        <extracomment>A reason for &quot;Cannot start %1: %2.&quot;; %1 is the program, quoted.</extracomment>
+        <translation>%1 ist nicht als ausführbar markiert</translation>
+    </message>
+    <message>
+        <source>its first line names the interpreter %1, which is not installed</source>
+        <extracomment>A reason for &quot;Cannot start %1: %2.&quot;; &quot;its&quot; is the program&apos;s, %1 the interpreter, quoted.</extracomment>
+        <translation>seine erste Zeile nennt den Interpreter %1, der nicht installiert ist</translation>
+    </message>
+    <message>
+        <source>xdg-open&apos;s default program for folders</source>
+        <extracomment>One of the things listed after &quot;looked for:&quot; when no program for a bar button is installed.</extracomment>
+        <translation>das Standardprogramm von xdg-open für Ordner</translation>
+    </message>
+    <message>
+        <source>Cannot start %1: %2.</source>
+        <extracomment>%1 is the command line, quoted; %2 why it cannot start.</extracomment>
+        <translation>%1 kann nicht gestartet werden: %2.</translation>
+    </message>
+    <message>
+        <source>the command line is empty</source>
+        <extracomment>A reason for &quot;Cannot start %1: %2.&quot;.</extracomment>
+        <translation>die Befehlszeile ist leer</translation>
+    </message>
+    <message>
+        <source>no program named %1 was found on the search path (PATH)</source>
+        <extracomment>A reason for &quot;Cannot start %1: %2.&quot;; %1 is the program, quoted. PATH is the variable&apos;s name.</extracomment>
+        <translation>im Suchpfad (PATH) wurde kein Programm namens %1 gefunden</translation>
+    </message>
+    <message>
+        <source>%1; looked for: %2.</source>
+        <extracomment>%1 says that no program for a bar button was found; %2 lists the programs looked for.</extracomment>
+        <translation>%1; gesucht wurde nach: %2.</translation>
+    </message>
+    <message>
+        <source>The command line is empty: there is nothing to start.</source>
+        <translation>Die Befehlszeile ist leer: Es gibt nichts zu starten.</translation>
+    </message>
+    <message>
+        <source>%1 ended with exit code %2 soon after it started.</source>
+        <extracomment>%1 is the command line, quoted; %2 the exit code.</extracomment>
+        <translation>%1 wurde kurz nach dem Start mit dem Exit-Code %2 beendet.</translation>
+    </message>
+    <message>
+        <source>%1 ended with exit code %2 soon after it started: %3</source>
+        <extracomment>%1 is the command line, quoted; %2 the exit code; %3 the first line of the program&apos;s error output.</extracomment>
+        <translation>%1 wurde kurz nach dem Start mit dem Exit-Code %2 beendet: %3</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogService</name>
+    <message>
+        <source>Programs (*)</source>
+        <extracomment>A filter of the file dialog; keep &quot;(*)&quot; as it is.</extracomment>
+        <translation>Programme (*)</translation>
+    </message>
+</context>
+<context>
+    <name>InstallationSettings</name>
+    <message>
+        <source>No program for &quot;%1&quot; was found</source>
+        <extracomment>%1 is one of the bar&apos;s fixed command lines; a list of the programs looked for follows.</extracomment>
+        <translation>Für „%1“ wurde kein Programm gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>LoginManager</name>
+    <message>
+        <source>Lock the screen before the machine sleeps</source>
+        <extracomment>Why the program delays sleep, as system tools list it.</extracomment>
+        <translation>Den Bildschirm sperren, bevor der Rechner in den Ruhezustand geht</translation>
+    </message>
+</context>
+<context>
+    <name>Module1</name>
+    <message>
+        <source>%1 Your changes are kept, and Orvane tries again at the next change and when it closes.</source>
+        <extracomment>%1 is the sentence that says why the settings could not be saved.</extracomment>
+        <translation>%1 Ihre Änderungen bleiben erhalten; Orvane versucht es bei der nächsten Änderung und beim Beenden erneut.</translation>
+    </message>
+    <message>
+        <source>%1 Retry once there is room or the file can be written, or quit without saving: the changes since the last save are then lost.</source>
+        <extracomment>%1 is the sentence that says why the settings could not be saved.</extracomment>
+        <translation>%1 Versuchen Sie es erneut, sobald Platz frei ist oder die Datei geschrieben werden kann, oder beenden Sie ohne Speichern: Die Änderungen seit dem letzten Speichern gehen dann verloren.</translation>
+    </message>
+    <message>
+        <source>&amp;Retry</source>
+        <extracomment>Buttons of that box; &quot;&amp;&quot; marks the letter that presses the button with Alt.</extracomment>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Quit without saving</source>
+        <extracomment>See &quot;&amp;Retry&quot;.</extracomment>
+        <translation>&amp;Beenden ohne Speichern</translation>
+    </message>
+    <message>
+        <source>The password could not be set: %1. Install Orvane again.</source>
+        <extracomment>%1 says what went wrong, for instance that a module of the program is missing.</extracomment>
+        <translation>Das Kennwort konnte nicht gesetzt werden: %1. Installieren Sie Orvane erneut.</translation>
+    </message>
+    <message>
+        <source>The password could not be checked: %1.</source>
+        <extracomment>%1 says what went wrong, for instance that a module of the program is missing.</extracomment>
+        <translation>Das Kennwort konnte nicht geprüft werden: %1.</translation>
+    </message>
+    <message>
+        <source>the system gave no random numbers</source>
+        <extracomment>Completes &quot;The password could not be set: %1.&quot;</extracomment>
+        <translation>das System lieferte keine Zufallszahlen</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: no lock password is set up. Give one as InitialPassword in the [Installation] section of %1.</source>
+        <extracomment>&quot;InitialPassword&quot; and &quot;[Installation]&quot; are written in the file as they are; %1 is the file.</extracomment>
+        <translation>Der Bildschirm ist nicht gesperrt: Es ist kein Sperrkennwort eingerichtet. Geben Sie eines als InitialPassword im Abschnitt [Installation] von %1 an.</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: no password can be checked, because %1. Install Orvane again.</source>
+        <extracomment>%1 says what went wrong, for instance that a module of the program is missing.</extracomment>
+        <translation>Der Bildschirm ist nicht gesperrt: Es kann kein Kennwort geprüft werden, weil %1. Installieren Sie Orvane erneut.</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: the stored lock password cannot be checked by this version of Orvane (its hash uses settings this version does not accept), so nothing could unlock the screen. To use the initial password instead, remove the line starting with &quot;pass=&quot; from the [Settings] section of %1, then start Orvane again.</source>
+        <extracomment>&quot;pass=&quot; and &quot;[Settings]&quot; are written in the file as they are; %1 is the file.</extracomment>
+        <translation>Der Bildschirm ist nicht gesperrt: Das gespeicherte Sperrkennwort kann von dieser Version von Orvane nicht geprüft werden (sein Hash verwendet Einstellungen, die diese Version nicht annimmt), sodass nichts den Bildschirm entsperren könnte. Um stattdessen das anfängliche Kennwort zu verwenden, entfernen Sie die Zeile, die mit „pass=“ beginnt, aus dem Abschnitt [Settings] von %1 und starten Sie Orvane erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordHash</name>
+    <message>
+        <source> and </source>
+        <extracomment>Joins the paths in &quot;it was looked for as %2&quot;; keep the blanks on either side.</extracomment>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source>the module %1 is missing; it was looked for as %2</source>
+        <extracomment>Why passwords cannot be hashed; %1 is a file name, %2 the paths tried.</extracomment>
+        <translation>das Modul %1 fehlt; gesucht wurde es als %2</translation>
+    </message>
+    <message>
+        <source>the module %1 cannot be used: %2</source>
+        <extracomment>Why passwords cannot be hashed; %1 is the module&apos;s path, %2 the system&apos;s reason.</extracomment>
+        <translation>das Modul %1 kann nicht verwendet werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordWork</name>
+    <message>
+        <source>the system gave no random numbers</source>
+        <extracomment>Why a password could not be hashed; completes &quot;The password could not be set: %1.&quot;</extracomment>
+        <translation>das System lieferte keine Zufallszahlen</translation>
+    </message>
+    <message>
+        <source>the password work was asked something it does not know</source>
+        <extracomment>Why a password could not be checked or set: the program&apos;s helper process got a request it cannot read.</extracomment>
+        <translation>der Kennwortprozess erhielt eine Anfrage, die er nicht kennt</translation>
+    </message>
+    <message>
+        <source>the password work gave no answer</source>
+        <extracomment>Why a password could not be checked or set: the program&apos;s helper process said nothing it can read.</extracomment>
+        <translation>der Kennwortprozess gab keine Antwort</translation>
+    </message>
+    <message>
+        <source>the password work could not start: %1</source>
+        <extracomment>Why a password could not be checked or set; %1 is the system&apos;s reason.</extracomment>
+        <translation>der Kennwortprozess konnte nicht starten: %1</translation>
+    </message>
+    <message>
+        <source>the password work did not answer: %1</source>
+        <extracomment>Why a password could not be checked; %1 is the system&apos;s reason.</extracomment>
+        <translation>der Kennwortprozess antwortete nicht: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>%1 could not read its settings from %2: %3. Your buttons and password there are not shown, and %1 will not write that file until it can be read at start-up.</source>
+        <extracomment>%1 is the program&apos;s name, %2 the settings file, %3 why it could not be read.</extracomment>
+        <translation>%1 konnte seine Einstellungen nicht aus %2 lesen: %3. Ihre dort gespeicherten Schaltflächen und Ihr Kennwort werden nicht angezeigt, und %1 schreibt diese Datei erst wieder, wenn sie beim Start gelesen werden kann.</translation>
+    </message>
+    <message>
+        <source>the file could not be read at start-up (%1), so it is not written over</source>
+        <extracomment>Completes &quot;%1 could not save its settings to %2: %3.&quot;; %1 here is why the file could not be read.</extracomment>
+        <translation>die Datei konnte beim Start nicht gelesen werden (%1), daher wird sie nicht überschrieben</translation>
+    </message>
+    <message>
+        <source>the registry could not be written</source>
+        <extracomment>Completes &quot;%1 could not save its settings to %2: %3.&quot;.</extracomment>
+        <translation>in die Registrierung konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 could not save its settings to %2: %3.</source>
+        <extracomment>%1 is the program&apos;s name, %2 the settings file, %3 why it could not be written.</extracomment>
+        <translation>%1 konnte seine Einstellungen nicht in %2 speichern: %3.</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>it is a symbolic link</source>
+        <extracomment>Follows the path of a folder that cannot hold the lock that keeps the program from running twice.</extracomment>
+        <translation>er ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <extracomment>Follows the path of a folder that cannot hold the lock that keeps the program from running twice.</extracomment>
+        <translation>er ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <extracomment>Follows the path of a folder that cannot hold the lock that keeps the program from running twice.</extracomment>
+        <translation>er gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>others may use it</source>
+        <extracomment>Follows the path of a folder that cannot hold the lock that keeps the program from running twice.</extracomment>
+        <translation>andere dürfen ihn verwenden</translation>
+    </message>
+</context>
+<context>
+    <name>StoreFile</name>
+    <message>
+        <source>it is a folder, not a file</source>
+        <extracomment>Why the settings file cannot be read or written.</extracomment>
+        <translation>sie ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is a link to %1, which does not exist</source>
+        <extracomment>Why the settings file cannot be used; %1 is where its link points.</extracomment>
+        <translation>sie ist ein Link auf %1, das nicht existiert</translation>
+    </message>
+    <message>
+        <source>it is a link to %1, which is not a regular file</source>
+        <extracomment>Why the settings file cannot be used; %1 is where its link points.</extracomment>
+        <translation>sie ist ein Link auf %1, das keine gewöhnliche Datei ist</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <extracomment>Why the settings file cannot be used: it is a device, a pipe or the like.</extracomment>
+        <translation>sie ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be created</source>
+        <extracomment>Why the settings could not be saved.</extracomment>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <extracomment>Why the settings could not be saved.</extracomment>
+        <translation>die Datei ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>the file could not be written</source>
+        <extracomment>Why the settings could not be saved, when the system does not say.</extracomment>
+        <translation>die Datei konnte nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>WatchedStart</name>
+    <message>
+        <source>the system could not start another process</source>
+        <extracomment>A reason for &quot;Cannot start %1: %2.&quot;.</extracomment>
+        <translation>das System konnte keinen weiteren Prozess starten</translation>
+    </message>
+    <message>
+        <source>the program or the interpreter its first line names is missing</source>
+        <extracomment>A reason for &quot;Cannot start %1: %2.&quot;; &quot;its first line&quot; is the &quot;#!&quot; line of a script.</extracomment>
+        <translation>das Programm oder der in seiner ersten Zeile genannte Interpreter fehlt</translation>
     </message>
 </context>
 <context>
     <name>frmMain</name>
     <message>
         <source>Explore Disk Drive</source>
-        <translation type="unfinished"></translation>
+        <translation>Diskettenlaufwerk öffnen</translation>
     </message>
     <message>
         <source>Explore Hard Drive</source>
-        <translation type="unfinished"></translation>
+        <translation>Festplatte öffnen</translation>
     </message>
     <message>
         <source>Explore CD Drive</source>
-        <translation type="unfinished"></translation>
+        <translation>CD-Laufwerk öffnen</translation>
     </message>
     <message>
         <source>Edit Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Systemsteuerung bearbeiten</translation>
     </message>
     <message>
         <source>System Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Systeminformationen</translation>
     </message>
     <message>
         <source>Drop to Dos</source>
-        <translation type="unfinished"></translation>
+        <translation>Zur Eingabeaufforderung</translation>
     </message>
     <message>
         <source>Lock Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Desktop sperren</translation>
     </message>
     <message>
         <source>Telnet</source>
-        <translation type="unfinished"></translation>
+        <translation>Telnet</translation>
     </message>
     <message>
         <source>PaintBrush</source>
-        <translation type="unfinished"></translation>
+        <translation>Malprogramm</translation>
     </message>
     <message>
         <source>Exit Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Desktop beenden</translation>
     </message>
     <message>
         <source>&amp;User Icons</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Eigene Symbole</translation>
     </message>
     <message>
         <source>User Customized Icons</source>
-        <translation type="unfinished"></translation>
+        <translation>Vom Benutzer angepasste Symbole</translation>
     </message>
     <message>
         <source>&amp;Custom Icons</source>
-        <translation type="unfinished"></translation>
+        <translation>Symbol &amp;anlegen</translation>
     </message>
     <message>
         <source>Hide Toolbar</source>
-        <translation type="unfinished"></translation>
+        <translation>Leiste verbergen</translation>
     </message>
     <message>
         <source>Hide Orvane</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane verbergen</translation>
     </message>
     <message>
         <source>&amp;Web</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Web</translation>
     </message>
     <message>
         <source>&amp;About</source>
-        <translation type="unfinished"></translation>
+        <translation>Ü&amp;ber</translation>
     </message>
 </context>
 <context>
     <name>frmcust</name>
     <message>
         <source>Customize desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Desktop anpassen</translation>
     </message>
     <message>
         <source>Too Many Icons on desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Zu viele Symbole auf dem Desktop</translation>
     </message>
 </context>
 <context>
     <name>frmmod</name>
     <message>
         <source>Modify</source>
-        <translation type="unfinished"></translation>
+        <translation>Ändern</translation>
     </message>
     <message>
         <source>The button you are modifying was changed or moved while this window was open. Nothing was changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Schaltfläche, die Sie ändern, wurde geändert oder verschoben, während dieses Fenster offen war. Es wurde nichts geändert.</translation>
     </message>
 </context>
 <context>
     <name>frmuser</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Modify</source>
-        <translation type="unfinished"></translation>
+        <translation>Ändern</translation>
     </message>
     <message>
         <source>Run</source>
-        <translation type="unfinished"></translation>
+        <translation>Starten</translation>
     </message>
     <message>
         <source>User ToolBar</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzer-Symbolleiste</translation>
     </message>
     <message>
         <source>User &amp;Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzer-&amp;Schaltfläche</translation>
     </message>
     <message>
         <source>User Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzer-Schaltfläche</translation>
     </message>
     <message>
         <source>Commands</source>
-        <translation type="unfinished"></translation>
+        <translation>Befehle</translation>
     </message>
     <message>
         <source>Modify A User Costum Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine eigene Schaltfläche ändern</translation>
     </message>
     <message>
         <source>Delete Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Schaltfläche löschen</translation>
     </message>
     <message>
         <source>Re Load</source>
-        <translation type="unfinished"></translation>
+        <translation>Neu laden</translation>
     </message>
     <message>
         <source>Run Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Schaltfläche starten</translation>
     </message>
     <message>
         <source>Add Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Schaltfläche hinzufügen</translation>
     </message>
     <message>
         <source>Mode:</source>
-        <translation type="unfinished"></translation>
+        <translation>Modus:</translation>
     </message>
 </context>
 </TS>

@@ -94,7 +94,8 @@ expected="/etc/orvane/orvane-installation.ini
 /usr/share/icons/hicolor/256x256/apps/orvane.png
 /usr/share/icons/hicolor/48x48/apps/orvane.png
 /usr/share/man/man1/orvane.1.gz
-/usr/share/orvane/orvane-installation.ini"
+/usr/share/orvane/orvane-installation.ini
+/usr/share/orvane/translations/orvane_de.qm"
 files=$(awk '$1 !~ /^d/ {sub(/^\./, "", $6); print $6}' "$work/contents" | sort)
 [ "$files" = "$expected" ] || fail "the package holds:
 $files
