@@ -3,12 +3,20 @@
 #include <QPushButton>
 
 // A push button whose caption wraps onto more lines when the button is too narrow for it, as the bar's
-// narrow buttons need. The "&" access key works as on any push button.
+// narrow buttons need, and is set smaller where even that does not fit. The "&" access key works as on any
+// push button.
 class WrapButton : public QPushButton {
     Q_OBJECT
 public:
     explicit WrapButton(const QString& caption, QWidget* parent = nullptr);
 
+    // The button's font, made smaller where `caption` would not fit `area` whole.
+    QFont FittingFont(const QString& caption, const QRect& area, int flags) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr qreal SmallestPointSize = 6.0;
+    static constexpr qreal PointSizeStep = 0.5;
 };
