@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 
 #include "CommandRunner.h"
+#include "Decoration.h"
 #include "InstalledRegistry.h"
 #include "MessageService.h"
 #include "OrdinaryFile.h"
@@ -12,6 +13,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -86,18 +88,31 @@ QFrame* MakeLine(QWidget* parent, const char* name, const QRect& twips, const QC
     return line;
 }
 
+// The smallest font a caption is shrunk to; below it the text would no longer be read easily.
+constexpr qreal SmallestCaptionPoints = 6;
+constexpr qreal CaptionShrinkStep = 0.5;
+
 // The design's button widths were made for a narrower font than most desktops use; a caption that would touch
-// the button's edges gets a smaller font instead.
+// the button's edges gets a smaller font instead. A translation too long even then is cut with an ellipsis,
+// and the whole caption becomes the button's tooltip and the name a screen reader says; its access key stays.
 void FitCaption(QPushButton* button)
 {
     const int room =
         button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    const QString caption = button->text();
+    const QString plain = QString(caption).remove(QLatin1Char('&'));
     QFont font = button->font();
-    while (font.pointSizeF() > 6 &&
-           QFontMetrics(font).horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) > room)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    while (font.pointSizeF() > SmallestCaptionPoints && QFontMetrics(font).horizontalAdvance(plain) > room)
+        font.setPointSizeF(font.pointSizeF() - CaptionShrinkStep);
     if (font != button->font())
         button->setFont(font);
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(plain) <= room)
+        return;
+    button->setToolTip(plain);
+    button->setAccessibleName(plain);
+    button->setText(metrics.elidedText(caption, Qt::ElideRight, room, Qt::TextShowMnemonic));
+    button->setShortcut(QKeySequence::mnemonic(caption));
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& twips)
@@ -117,7 +132,7 @@ QWidget* frmAbout::CreateWindow()
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
-    window->setWindowTitle(QStringLiteral("About Orvane"));
+    window->setWindowTitle(tr("About Orvane"));
     window->setWindowIcon(ApplicationIcon());
     window->setFixedSize(Twips::Size(5655, 3645));
 
@@ -127,6 +142,7 @@ QWidget* frmAbout::CreateWindow()
     picIcon->setAutoFillBackground(true);
     SetColour(picIcon, QPalette::Window, LightGrey);
     picIcon->setPixmap(ApplicationIcon().pixmap(32, 32));
+    Decoration::Mark(picIcon);
 
     lblAppTitle =
         MakeLabel(window, "lblAppTitle", QStringLiteral("Orvane"), Twips::Rect(975, 240, 3885, 480));
@@ -137,23 +153,23 @@ QWidget* frmAbout::CreateWindow()
     lblAppTitle->setFont(titleFont);
     SetColour(lblAppTitle, QPalette::WindowText, Qt::black);
 
-    Label1 = MakeLabel(window, "Label1", QStringLiteral("Version 3.0"), Twips::Rect(975, 720, 4095, 375));
+    Label1 = MakeLabel(window, "Label1", tr("Version 3.0"), Twips::Rect(975, 720, 4095, 375));
 
-    lblDescription =
-        MakeLabel(window, "lblDescription", QStringLiteral("A Simple little Windows 95 Helper bar"),
-                  Twips::Rect(1065, 1125, 3885, 1170));
+    lblDescription = MakeLabel(window, "lblDescription", tr("A Simple little Windows 95 Helper bar"),
+                               Twips::Rect(1065, 1125, 3885, 1170));
     lblDescription->setWordWrap(true);
     SetColour(lblDescription, QPalette::WindowText, Qt::black);
 
     // An etched rule: a grey line with a white one just below it.
     Line1[1] = MakeLine(window, "Line1_1", Twips::Rect(240, 2430, 5465 - 240, 15), Grey);
     Line1[0] = MakeLine(window, "Line1_0", Twips::Rect(255, 2445, 5465 - 255, 30), Qt::white);
+    for (QFrame* line : Line1)
+        Decoration::Mark(line);
 
-    cmdOK = MakeButton(window, "cmdOK", QStringLiteral("OK"), Twips::Rect(4260, 2625, 1260, 345));
+    cmdOK = MakeButton(window, "cmdOK", tr("OK"), Twips::Rect(4260, 2625, 1260, 345));
     cmdOK->setDefault(true);
     window->cancelButton = cmdOK;
-    cmdSysInfo = MakeButton(window, "cmdSysInfo", QStringLiteral("&System Info..."),
-                            Twips::Rect(4275, 3075, 1245, 345));
+    cmdSysInfo = MakeButton(window, "cmdSysInfo", tr("&System Info..."), Twips::Rect(4275, 3075, 1245, 345));
     QWidget::setTabOrder(cmdOK, cmdSysInfo);
     cmdOK->setFocus();
 
@@ -183,10 +199,15 @@ void frmAbout::cmdSysInfo_Click()
     StartSysInfo();
 }
 
+QString frmAbout::UnavailableMessage()
+{
+    return tr("System Information Is Unavailable At This Time");
+}
+
 void frmAbout::StartSysInfo()
 {
     if (!TryStartSysInfo())
-        ShowMessage(UnavailableMessage);
+        ShowMessage(UnavailableMessage());
 }
 
 bool frmAbout::TryStartSysInfo()

@@ -18,8 +18,8 @@ class frmAbout : public Form {
 public:
     using KeyLookup = Registry::Lookup;
 
-    static inline const QString UnavailableMessage =
-        QStringLiteral("System Information Is Unavailable At This Time");
+    // What the user is told when no system information program can be started, in the user's language.
+    static QString UnavailableMessage();
 
     // Starts the system information program the registry names; tells the user when there is none.
     void StartSysInfo();

@@ -14,9 +14,9 @@ constexpr int EndWaitMs = 3000;
 
 QString EndedUnexpectedly()
 {
-    return QStringLiteral(
-        "The web browser has ended unexpectedly, and its windows have closed. Choose Web to "
-        "open a new one.");
+    return QCoreApplication::translate("BrowserWindows",
+                                       "The web browser has ended unexpectedly, and its windows have closed. "
+                                       "Choose Web to open a new one.");
 }
 
 BrowserWindows::LinkFactory& InstalledFactory()
@@ -35,9 +35,10 @@ ProcessBrowserLink::ProcessBrowserLink(const QString& program)
     connect(process_, &QProcess::readyReadStandardOutput, this, [this] { ReadLines(); });
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            End(true, QStringLiteral("The web browser cannot be opened, because its process could not be "
-                                     "started.\n\n") +
-                          process_->errorString());
+            End(true, QCoreApplication::translate("BrowserWindows",
+                                                  "The web browser cannot be opened, because its process "
+                                                  "could not be started.\n\n%1")
+                          .arg(process_->errorString()));
     });
     connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         ReadLines();

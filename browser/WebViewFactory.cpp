@@ -4,6 +4,7 @@
 #include "ProgramModules.h"
 #include "Services.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPluginLoader>
 
@@ -28,7 +29,8 @@ QString SandboxProblem(bool runsAsRoot, const QByteArray& disableSandbox, const 
     // Qt WebEngine ends the whole process when its sandbox is asked for as root; say so instead.
     if (!runsAsRoot || !disableSandbox.isEmpty() || chromiumFlags.contains("--no-sandbox"))
         return {};
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "WebViewFactory",
         "Its sandbox, which keeps web pages away from your files, does not work for the root user. "
         "Start Orvane as an ordinary user to browse the web.");
 }
@@ -49,7 +51,7 @@ WebView* ModuleWebViewFactory::Create(QWidget* parent, QString* error)
 #endif
     WebView* view = plugin->CreateWebView(parent, InstalledWebViewPages());
     if (!view && error)
-        *error = QStringLiteral("Qt WebEngine could not make a web view.");
+        *error = QCoreApplication::translate("WebViewFactory", "Qt WebEngine could not make a web view.");
     return view;
 }
 
@@ -68,8 +70,12 @@ WebViewPlugin* ModuleWebViewFactory::LoadPlugin(QString* error)
     }
     if (path.isEmpty()) {
         if (error)
-            *error = QStringLiteral("The module %1 is missing; it was looked for as %2.")
-                         .arg(ModuleFileName(), paths_.join(QStringLiteral(" and ")));
+            *error =
+                QCoreApplication::translate("WebViewFactory",
+                                            "The module %1 is missing; it was looked for as %2.")
+                    .arg(ModuleFileName(),
+                         paths_.join(QCoreApplication::translate(
+                             "WebViewFactory", " and ", "between the places the module was looked for")));
         return nullptr;
     }
     // The loader may go: the module stays loaded, and with it the plugin object, until the program ends.
@@ -82,7 +88,8 @@ WebViewPlugin* ModuleWebViewFactory::LoadPlugin(QString* error)
     }
     plugin_ = qobject_cast<WebViewPlugin*>(root);
     if (!plugin_ && error)
-        *error = QStringLiteral("%1 is not this program's web engine module.").arg(path);
+        *error = QCoreApplication::translate("WebViewFactory", "%1 is not this program's web engine module.")
+                     .arg(path);
     return plugin_;
 }
 

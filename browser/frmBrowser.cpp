@@ -23,9 +23,6 @@
 #include <array>
 
 namespace {
-const QString Caption = QStringLiteral("Browse the Web");
-const QString WorkingCaption = QStringLiteral("Working...");
-
 // The window, in twips: client area and its designed top-left corner on the screen, where a new window opens
 // unless another browser window is there already.
 constexpr int FormLeft = 2175;
@@ -57,16 +54,16 @@ constexpr int PictureSize = 24;
 const QColor MaskColor(192, 192, 192);
 
 struct ToolButton {
-    QString key; // also the tooltip
+    const char* key; // also the tooltip, translated
     QString picture;
 };
 const std::array<ToolButton, 6> ToolButtons{{
-    {QStringLiteral("Back"), QStringLiteral(":/pictures/back.bmp")},
-    {QStringLiteral("Forward"), QStringLiteral(":/pictures/forward.bmp")},
-    {QStringLiteral("Stop"), QStringLiteral(":/pictures/stop.bmp")},
-    {QStringLiteral("Refresh"), QStringLiteral(":/pictures/refresh.bmp")},
-    {QStringLiteral("Home"), QStringLiteral(":/pictures/home.bmp")},
-    {QStringLiteral("Search"), QStringLiteral(":/pictures/search.bmp")},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Back"), QStringLiteral(":/pictures/back.bmp")},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Forward"), QStringLiteral(":/pictures/forward.bmp")},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Stop"), QStringLiteral(":/pictures/stop.bmp")},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Refresh"), QStringLiteral(":/pictures/refresh.bmp")},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Home"), QStringLiteral(":/pictures/home.bmp")},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Search"), QStringLiteral(":/pictures/search.bmp")},
 }};
 
 QRect Rect(const QRect& twips)
@@ -88,7 +85,7 @@ frmBrowser* frmBrowser::OpenNew(const QString& address)
 QWidget* frmBrowser::CreateWindow()
 {
     auto* window = NewOffTaskBarWindow();
-    window->setWindowTitle(Caption);
+    window->setWindowTitle(tr("Browse the Web"));
     window->resize(Twips::Size(ClientWidth, ClientHeight));
     window->move(CascadePosition(Twips::Point(FormLeft, FormTop), OpenWindowPositions(),
                                  window->style()->pixelMetric(QStyle::PM_TitleBarHeight)));
@@ -136,17 +133,24 @@ void frmBrowser::CreateToolBar(QWidget* window)
         const QPixmap picture = ListPicture(QPixmap(button.picture));
         imlIcons.append(picture);
 
+        const QString caption = tr(button.key);
         QAction* action = tbToolBar->addAction(ToolIcon(picture, button.picture), QString());
-        action->setData(button.key);
-        action->setToolTip(button.key);
-        // Without its picture a button would be an empty square; show its key instead.
+        // The key picks what the button does in every language.
+        action->setData(QLatin1String(button.key));
+        action->setToolTip(caption);
+        // Without its picture a button would be an empty square; show its caption instead.
         if (picture.isNull())
-            action->setText(button.key);
+            action->setText(caption);
         if (auto* widget = qobject_cast<QToolButton*>(tbToolBar->widgetForAction(action))) {
             widget->setFixedSize(
                 Twips::Size(HimetricToTwips(ButtonWidthHimetric), HimetricToTwips(ButtonHeightHimetric)));
             if (picture.isNull())
                 widget->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            // A picture says nothing to a screen reader: the button is called what its tooltip says. The tool
+            // bar keeps its buttons out of the focus chain; Tab reaches them here, a click still leaves the
+            // focus where it was.
+            widget->setAccessibleName(caption);
+            widget->setFocusPolicy(Qt::TabFocus);
         }
     }
     connect(tbToolBar, &QToolBar::actionTriggered, this,
@@ -199,7 +203,7 @@ void frmBrowser::CreateAddressArea(QWidget* window)
     picAddress = new QWidget(window);
     picAddress->setGeometry(Twips::Rect(0, AddressAreaTop, ClientWidth, AddressAreaHeight));
 
-    lblAddress = new QLabel(QStringLiteral("&Address:"), picAddress);
+    lblAddress = new QLabel(tr("&Address:"), picAddress);
     lblAddress->setGeometry(Rect(LabelTwips));
 
     cboAddress = new QComboBox(picAddress);
@@ -211,8 +215,11 @@ void frmBrowser::CreateAddressArea(QWidget* window)
     // report it as chosen; here only a pick from the list or Enter navigates.
     disconnect(cboAddress->lineEdit(), &QLineEdit::editingFinished, cboAddress, nullptr);
     cboAddress->setGeometry(Rect(AddressBoxTwips));
-    cboAddress->setEditText(QStringLiteral("Loading"));
+    cboAddress->setEditText(tr("Loading"));
     lblAddress->setBuddy(cboAddress);
+    // The box's text field, where the typing goes, is called what its label says; the box itself is labelled
+    // through the buddy.
+    cboAddress->lineEdit()->setAccessibleName(QString(lblAddress->text()).remove(QLatin1Char('&')));
     connect(cboAddress, &QComboBox::activated, this, [this] { cboAddress_Click(); });
     // Enter and keypad Enter reach the line edit by Qt's routing or through the box, which hands keys on by a
     // direct call no event filter sees; returnPressed comes either way. The box's own answer to it would pick
@@ -237,9 +244,8 @@ void frmBrowser::ForgetControls()
 void frmBrowser::form_load()
 {
     if (!brwWebBrowser) {
-        ShowMessage(QStringLiteral("The web browser cannot be opened, because its web engine could not be "
-                                   "loaded.\n\n") +
-                    viewError_);
+        ShowMessage(tr("The web browser cannot be opened, because its web engine could not be loaded.\n\n%1")
+                        .arg(viewError_));
         Unload();
         return;
     }
@@ -325,7 +331,7 @@ void frmBrowser::timTimer_Timer()
     if (!brwWebBrowser)
         return;
     if (brwWebBrowser->Busy()) {
-        SetCaption(WorkingCaption);
+        SetCaption(tr("Working..."));
     } else {
         timTimer->stop();
         SetCaption(brwWebBrowser->LocationName());

@@ -43,28 +43,28 @@ LockTriggers::~LockTriggers() = default;
 
 void LockTriggers::StartKey()
 {
-    const QString where = QStringLiteral(" Choose another key as ") + LockSettings::KeyKey +
-                          QStringLiteral(" in the [") + LockSettings::Section +
-                          QStringLiteral("] section of ") + Services::Settings().Location(AppInfo::Title) +
-                          QStringLiteral(", or leave it empty.");
+    //: %1 is the setting's name, %2 its section and %3 the settings file
+    const QString where =
+        tr("Choose another key as %1 in the [%2] section of %3, or leave it empty.")
+            .arg(LockSettings::KeyKey, LockSettings::Section, Services::Settings().Location(AppInfo::Title));
     const auto chord = KeyText::Parse(settings_.key);
     if (!chord) {
-        Tell(settings_.key +
-             QStringLiteral(" cannot lock the screen: it is not a key Orvane knows, or it would "
-                            "take a key that types text from every program.") +
-             where);
+        //: %1 is the key as the user wrote it, %2 where to choose another
+        Tell(tr("%1 cannot lock the screen: it is not a key Orvane knows, or it would take a key that types "
+                "text from every program. %2")
+                 .arg(settings_.key, where));
         return;
     }
     key_ = new GlobalKey(this);
     connect(key_, &GlobalKey::Pressed, this, &LockTriggers::Engage, Qt::QueuedConnection);
     switch (key_->Grab(*chord)) {
     case GlobalKey::Outcome::Taken:
-        Tell(settings_.key + QStringLiteral(" cannot lock the screen: another program uses that key.") +
-             where);
+        //: %1 is the key as the user wrote it, %2 where to choose another
+        Tell(tr("%1 cannot lock the screen: another program uses that key. %2").arg(settings_.key, where));
         break;
     case GlobalKey::Outcome::NoKey:
-        Tell(settings_.key + QStringLiteral(" cannot lock the screen: the keyboard has no such key.") +
-             where);
+        //: %1 is the key as the user wrote it, %2 where to choose another
+        Tell(tr("%1 cannot lock the screen: the keyboard has no such key. %2").arg(settings_.key, where));
         break;
     case GlobalKey::Outcome::Held:
     case GlobalKey::Outcome::NoDisplay:

@@ -1,5 +1,6 @@
 #include "frmSplash.h"
 
+#include "Decoration.h"
 #include "Twips.h"
 #include "WindowKinds.h"
 #include "X11WindowHints.h"
@@ -54,6 +55,7 @@ QWidget* frmSplash::CreateWindow()
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setGeometry(Twips::Rect(120, 480, 765, 705));
     Picture1->setPixmap(ApplicationIcon().pixmap(QSize(32, 32)));
+    Decoration::Mark(Picture1);
 
     loading = new QProgressBar(Frame1);
     loading->setObjectName(QStringLiteral("loading"));
@@ -61,10 +63,12 @@ QWidget* frmSplash::CreateWindow()
     loading->setRange(0, 1000);
     loading->setValue(0);
     loading->setTextVisible(false);
+    // It shows no text of its own: this is what a screen reader calls it.
+    loading->setAccessibleName(tr("Loading"));
 
     Label6 = MakeLabel(Frame1, "Label6", QStringLiteral("Harlowe"), 18, 960, 0);
     Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Orvane"), 15.75, 960, 360);
-    Label4 = MakeLabel(Frame1, "Label4", QStringLiteral("Version 3.0"), 12, 1080, 720);
+    Label4 = MakeLabel(Frame1, "Label4", tr("Version 3.0"), 12, 1080, 720);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label7->raise();
     paintedFill_ = 0;

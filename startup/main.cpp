@@ -132,16 +132,19 @@ int main(int argc, char* argv[])
     Services::Install({&settings, &runner, &messages, &files, &installation});
 
     if (claimed == SingleInstance::Outcome::NotAnswering) {
-        ShowMessage(QStringLiteral("Orvane is already running but does not answer. Close it, or end it if it "
-                                   "stays stuck, then start Orvane again."));
+        ShowMessage(QCoreApplication::translate("Startup",
+                                                "Orvane is already running but does not answer. Close "
+                                                "it, or end it if it stays stuck, then start Orvane "
+                                                "again."));
         return 1;
     }
     if (!folderProblem.isEmpty())
-        ShowMessage(QStringLiteral("Orvane cannot tell whether it is already running, because it has no "
-                                   "private folder for that (") +
-                    folderProblem +
-                    QStringLiteral("). Starting it again would open a second bar, and whichever bar closes "
-                                   "last would overwrite what was saved in the other."));
+        ShowMessage(QCoreApplication::translate(
+                        "Startup",
+                        "Orvane cannot tell whether it is already running, because it has no private "
+                        "folder for that (%1). Starting it again would open a second bar, and "
+                        "whichever bar closes last would overwrite what was saved in the other.")
+                        .arg(folderProblem));
     Startup::ServeLaterStarts(instance);
 
     QObject::connect(&Forms::Instance(), &Forms::LastUnloaded, &app, &QCoreApplication::quit,

@@ -10,7 +10,7 @@
 
 DownloadList::DownloadList(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
-    setWindowTitle(QStringLiteral("Downloads"));
+    setWindowTitle(tr("Downloads"));
     setObjectName(QStringLiteral("Downloads"));
     lines_ = new QVBoxLayout(this);
     lines_->setSizeConstraint(QLayout::SetMinAndMaxSize);
@@ -21,8 +21,10 @@ void DownloadList::Add(QWebEngineDownloadRequest* download)
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    Line line{download, new QLabel(row), new QPushButton(QStringLiteral("Cancel"), row)};
+    Line line{download, new QLabel(row), new QPushButton(tr("Cancel"), row)};
     line.text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Every line has a button of the same name; which download it stops is said apart.
+    line.cancel->setAccessibleDescription(download->downloadFileName());
     layout->addWidget(line.text, 1);
     layout->addWidget(line.cancel);
     lines_->addWidget(row);
@@ -65,20 +67,24 @@ void DownloadList::Update(const Line& line)
     switch (download.state()) {
     case QWebEngineDownloadRequest::DownloadRequested:
     case QWebEngineDownloadRequest::DownloadInProgress:
+        //: %1 is the file's name, %2 how much of it has come and %3 its whole size
         text = download.totalBytes() > 0
-                   ? QStringLiteral("%1: %2 of %3")
+                   ? tr("%1: %2 of %3")
                          .arg(name, locale.formattedDataSize(download.receivedBytes()),
                               locale.formattedDataSize(download.totalBytes()))
-                   : QStringLiteral("%1: %2").arg(name, locale.formattedDataSize(download.receivedBytes()));
+                   //: %1 is the file's name, %2 how much of it has come, when its size is not known
+                   : tr("%1: %2").arg(name, locale.formattedDataSize(download.receivedBytes()));
         break;
     case QWebEngineDownloadRequest::DownloadCompleted:
-        text = QStringLiteral("%1: done, saved as %2").arg(name, QDir::toNativeSeparators(path));
+        //: %1 is the file's name, %2 where it was saved
+        text = tr("%1: done, saved as %2").arg(name, QDir::toNativeSeparators(path));
         break;
     case QWebEngineDownloadRequest::DownloadCancelled:
-        text = QStringLiteral("%1: cancelled").arg(name);
+        text = tr("%1: cancelled").arg(name);
         break;
     case QWebEngineDownloadRequest::DownloadInterrupted:
-        text = QStringLiteral("%1: failed: %2").arg(name, download.interruptReasonString());
+        //: %1 is the file's name, %2 Qt WebEngine's reason
+        text = tr("%1: failed: %2").arg(name, download.interruptReasonString());
         break;
     }
     line.text->setText(text);

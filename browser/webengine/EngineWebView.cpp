@@ -141,7 +141,7 @@ void EngineWebView::DownloadRequested(QWebEngineDownloadRequest* download)
     const QString offered = OfferedSavePath(
         QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), download->suggestedFileName());
     // Qt's own dialog, the same on every desktop; it asks before replacing a file that exists.
-    QFileDialog dialog(window(), QStringLiteral("Save As"));
+    QFileDialog dialog(window(), tr("Save As"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -1,17 +1,22 @@
 // The About window: its controls as designed, its keys, closing and reopening, the modal show over its owner,
-// and "&System Info..." leaving it open.
+// "&System Info..." leaving it open, what assistive technology is told of it, and its texts in a longer
+// language.
+#include "Decoration.h"
 #include "Fakes.h"
 #include "InstalledRegistry.h"
+#include "LongerTranslation.h"
 #include "Placement.h"
 #include "ScriptedRegistry.h"
 #include "Twips.h"
 #include "frmAbout.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -58,6 +63,24 @@ bool ShowActive(frmAbout& about)
     about.Show();
     return QTest::qWaitForWindowActive(about.Window());
 }
+
+// Presses Tab, as a person would, until `target` has the focus or every control has had its turn.
+bool ReachedByTab(QWidget* window, QWidget* target)
+{
+    const qsizetype controls = window->findChildren<QWidget*>().size();
+    for (qsizetype press = 0; press <= controls; ++press) {
+        if (QApplication::focusWidget() == target)
+            return true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return false;
+}
+
+// The width a button's caption may take without touching its edges.
+int CaptionRoom(const QPushButton* button)
+{
+    return button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+}
 } // namespace
 
 class tst_frmAbout : public QObject {
@@ -75,6 +98,12 @@ private slots:
     void modalShowOverOwnerReturnsWhenClosed();
     void placement_data();
     void placement();
+    void buttonsForAssistiveTechnology_data();
+    void buttonsForAssistiveTechnology();
+    void decorationsSkipped_data();
+    void decorationsSkipped();
+    void longerTranslationFits_data();
+    void longerTranslationFits();
 };
 
 void tst_frmAbout::controls_data()
@@ -232,7 +261,7 @@ void tst_frmAbout::sysInfoLeavesWindowOpen()
         }
         // An access key presses its button the way a click does, after the button has shown itself pressed.
         QTRY_COMPARE(int(f.services.messages.shown.size()), attempt);
-        QCOMPARE(f.services.messages.shown.back().text, frmAbout::UnavailableMessage);
+        QCOMPARE(f.services.messages.shown.back().text, frmAbout::UnavailableMessage());
         QCOMPARE(visibleWhileShown, attempt);
         QVERIFY(f.about.IsVisible());
     }
@@ -321,6 +350,126 @@ void tst_frmAbout::placement()
     QFETCH(QRect, screen);
     QFETCH(QPoint, topLeft);
     QCOMPARE(CentredOnScreen(owner, frame, screen), topLeft);
+}
+
+void tst_frmAbout::buttonsForAssistiveTechnology_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("cmdOK") << "cmdOK"
+                           << "OK";
+    QTest::newRow("cmdSysInfo") << "cmdSysInfo"
+                                << "System Info...";
+}
+
+void tst_frmAbout::buttonsForAssistiveTechnology()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, spoken);
+
+    Fixture f;
+    QVERIFY(ShowActive(f.about));
+    auto* button = f.about.Window()->findChild<QPushButton*>(name);
+    QVERIFY(button);
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(control);
+    QCOMPARE(control->role(), QAccessible::PushButton);
+    QCOMPARE(control->text(QAccessible::Name), spoken);
+    QVERIFY(control->actionInterface());
+    QVERIFY(control->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(control->state().focusable);
+    QVERIFY2(ReachedByTab(f.about.Window(), button), qPrintable(name));
+}
+
+void tst_frmAbout::decorationsSkipped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("picIcon") << "picIcon";
+    QTest::newRow("Line1(1)") << "Line1_1";
+    QTest::newRow("Line1(0)") << "Line1_0";
+}
+
+void tst_frmAbout::decorationsSkipped()
+{
+    QFETCH(QString, name);
+
+    Fixture f;
+    QVERIFY(ShowActive(f.about));
+    auto* picture = f.about.Window()->findChild<QWidget*>(name);
+    QVERIFY(picture);
+    QVERIFY(picture->isVisible());
+    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(picture);
+    QVERIFY(seen);
+    QVERIFY(seen->state().invisible);
+    QVERIFY(!seen->state().focusable);
+    QCOMPARE(picture->focusPolicy(), Qt::NoFocus);
+}
+
+void tst_frmAbout::longerTranslationFits_data()
+{
+    // How much longer than English the translation runs, in per cent, and whether the longer part comes
+    // first; which text; its English.
+    QTest::addColumn<int>("stretch");
+    QTest::addColumn<bool>("addedBefore");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("english");
+
+    const std::vector<std::pair<const char*, QString>> texts{
+        {"title", QStringLiteral("About Orvane")},
+        {"Label1", QStringLiteral("Version 3.0")},
+        {"lblDescription", QStringLiteral("A Simple little Windows 95 Helper bar")},
+        {"cmdOK", QStringLiteral("OK")},
+        {"cmdSysInfo", QStringLiteral("&System Info...")},
+        {"message", QStringLiteral("System Information Is Unavailable At This Time")},
+    };
+    const std::vector<std::pair<int, bool>> languages{{LongerTranslation::GermanStretch, false}, {200, true}};
+    for (const auto& [stretch, before] : languages) {
+        for (const auto& [what, english] : texts)
+            QTest::addRow("%s longer by %d%%%s", what, stretch, before ? " in front" : "")
+                << stretch << before << QString::fromLatin1(what) << english;
+    }
+}
+
+void tst_frmAbout::longerTranslationFits()
+{
+    QFETCH(int, stretch);
+    QFETCH(bool, addedBefore);
+    QFETCH(QString, what);
+    QFETCH(QString, english);
+
+    const LongerTranslation language(stretch, addedBefore ? LongerTranslation::Added::Before
+                                                          : LongerTranslation::Added::After);
+    QVERIFY2(LongerTranslation::Problem().isEmpty(), qPrintable(LongerTranslation::Problem()));
+    const QString translated = language.Of(english);
+    Fixture f;
+    QVERIFY(ShowActive(f.about));
+    QWidget* window = f.about.Window();
+    if (what == QLatin1String("title")) {
+        QCOMPARE(window->windowTitle(), translated);
+    } else if (what == QLatin1String("message")) {
+        QTest::mouseClick(f.about.cmdSysInfo, Qt::LeftButton);
+        QTRY_COMPARE(int(f.services.messages.shown.size()), 1);
+        QCOMPARE(f.services.messages.shown.back().text, translated);
+    } else if (auto* label = window->findChild<QLabel*>(what)) {
+        QCOMPARE(label->text(), translated);
+        if (label->wordWrap())
+            QVERIFY(label->heightForWidth(label->width()) <= label->height());
+        else
+            QVERIFY(label->sizeHint().width() <= label->width());
+    } else {
+        auto* button = window->findChild<QPushButton*>(what);
+        QVERIFY(button);
+        // What is shown stays inside the button; what is cut off is in the tooltip, and a screen reader says
+        // it all. The access key still presses the button.
+        QVERIFY2(button->fontMetrics().horizontalAdvance(WithoutAccessKey(button->text())) <=
+                     CaptionRoom(button),
+                 qPrintable(button->text()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+                 WithoutAccessKey(translated));
+        if (button->text() != translated)
+            QCOMPARE(button->toolTip(), WithoutAccessKey(translated));
+        QCOMPARE(button->shortcut(), QKeySequence::mnemonic(translated));
+    }
 }
 
 QTEST_MAIN(tst_frmAbout)

@@ -240,7 +240,7 @@ void tst_SubstituteRegistry::shippedTableNamesFirstInstalledProgram()
     if (started.isEmpty()) {
         QCOMPARE(commands, QStringList());
         QCOMPARE(int(services.messages.shown.size()), 1);
-        QCOMPARE(services.messages.shown[0].text, frmAbout::UnavailableMessage);
+        QCOMPARE(services.messages.shown[0].text, frmAbout::UnavailableMessage());
     } else {
         QCOMPARE(commands, QStringList{QDir(programs.Path()).filePath(started)});
         QCOMPARE(int(services.messages.shown.size()), 0);

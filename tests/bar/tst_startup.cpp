@@ -1,8 +1,10 @@
+#include "../about/LongerTranslation.h"
 #include "BarFixture.h"
 #include "Startup.h"
 #include "Twips.h"
 #include "frmSplash.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -76,6 +78,8 @@ private slots:
     void splashAsDesigned();
     void splashLabels_data();
     void splashLabels();
+    void splashForAssistiveTechnology();
+    void splashInLongerTranslation();
 
 private:
     std::optional<BarFixture> world_;
@@ -192,6 +196,38 @@ void TestStartup::splashLabels()
     QCOMPARE(box->pos(), Twips::Point(twips.x(), twips.y()));
     // Sized to its text.
     QCOMPARE(box->size(), box->sizeHint());
+}
+
+void TestStartup::splashForAssistiveTechnology()
+{
+    frmSplash& splash = DefaultForms::Get<frmSplash>();
+    splash.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(splash.Window()));
+    // The picture only decorates; the progress bar, shown without a text, says what it is.
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(splash.Picture1);
+    QVERIFY(picture);
+    QVERIFY(picture->state().invisible);
+    QVERIFY(!picture->state().focusable);
+    QCOMPARE(splash.Picture1->focusPolicy(), Qt::NoFocus);
+    QAccessibleInterface* progress = QAccessible::queryAccessibleInterface(splash.loading);
+    QVERIFY(progress);
+    QCOMPARE(progress->role(), QAccessible::ProgressBar);
+    QCOMPARE(progress->text(QAccessible::Name), u"Loading"_s);
+}
+
+void TestStartup::splashInLongerTranslation()
+{
+    const LongerTranslation language;
+    QVERIFY2(LongerTranslation::Problem().isEmpty(), qPrintable(LongerTranslation::Problem()));
+    frmSplash& splash = DefaultForms::Get<frmSplash>();
+    splash.Load();
+    QCOMPARE(Label(splash, "Label4")->text(), language.Of(u"Version 3.0"_s));
+    QVERIFY(splash.Frame1->rect().contains(Label(splash, "Label4")->geometry()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(splash.loading)->text(QAccessible::Name),
+             language.Of(u"Loading"_s));
+    // Names stay as they are.
+    QCOMPARE(Label(splash, "Label6")->text(), u"Harlowe"_s);
+    QCOMPARE(Label(splash, "Label7")->text(), u"Orvane"_s);
 }
 
 QTEST_MAIN(TestStartup)

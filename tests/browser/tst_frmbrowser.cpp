@@ -1,3 +1,4 @@
+#include "../about/LongerTranslation.h"
 #include "FakeWebView.h"
 #include "Fakes.h"
 #include "Form.h"
@@ -5,6 +6,7 @@
 #include "frmBrowser.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -79,6 +82,24 @@ QAction* ToolAction(const frmBrowser& browser, const QString& key)
     }
     return nullptr;
 }
+
+QWidget* ToolButton(const frmBrowser& browser, const QString& key)
+{
+    QAction* action = ToolAction(browser, key);
+    return action ? browser.tbToolBar->widgetForAction(action) : nullptr;
+}
+
+// Presses Tab, as a person would, until `target` has the focus or every control has had its turn.
+bool ReachedByTab(frmBrowser& browser, QWidget* target)
+{
+    const qsizetype controls = browser.Window()->findChildren<QWidget*>().size();
+    for (qsizetype press = 0; press <= controls; ++press) {
+        if (QApplication::focusWidget() == target)
+            return true;
+        Type(browser, Qt::Key_Tab);
+    }
+    return false;
+}
 } // namespace
 
 class tst_frmBrowser : public QObject {
@@ -108,6 +129,11 @@ private slots:
     void moduleCannotLoad();
     void sandboxRefusedAsRoot_data();
     void sandboxRefusedAsRoot();
+    void toolButtonsForAssistiveTechnology_data();
+    void toolButtonsForAssistiveTechnology();
+    void addressBoxNamedByItsLabel();
+    void longerTranslation_data();
+    void longerTranslation();
 };
 
 void tst_frmBrowser::design()
@@ -645,6 +671,143 @@ void tst_frmBrowser::sandboxRefusedAsRoot()
     QCOMPARE(!problem.isEmpty(), refused);
     if (refused)
         QVERIFY(problem.contains(QStringLiteral("root")));
+}
+
+void tst_frmBrowser::toolButtonsForAssistiveTechnology_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("Back") << "Back"
+                          << "GoBack";
+    QTest::newRow("Forward") << "Forward"
+                             << "GoForward";
+    QTest::newRow("Stop") << "Stop"
+                          << "Stop";
+    QTest::newRow("Refresh") << "Refresh"
+                             << "Refresh";
+    QTest::newRow("Home") << "Home"
+                          << "GoHome";
+    QTest::newRow("Search") << "Search"
+                            << "GoSearch";
+}
+
+void tst_frmBrowser::toolButtonsForAssistiveTechnology()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, call);
+
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("http://start.example/"));
+    QVERIFY(QTest::qWaitForWindowActive(browser.Window()));
+    FakeWebView& view = fixture.View();
+    QWidget* button = ToolButton(browser, key);
+    QVERIFY(button);
+
+    // A picture only, so it is called what its tooltip says.
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(control);
+    QCOMPARE(control->role(), QAccessible::PushButton);
+    QCOMPARE(control->text(QAccessible::Name), key);
+    QCOMPARE(control->text(QAccessible::Name), button->toolTip());
+    QVERIFY(control->actionInterface());
+    QVERIFY(control->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(control->state().focusable);
+
+    // A click leaves the keyboard where it was.
+    QCOMPARE(QApplication::focusWidget(), browser.brwWebBrowser->Widget());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), browser.brwWebBrowser->Widget());
+    view.calls.clear();
+
+    // Tab reaches it, it is drawn otherwise with the focus, and Space presses it.
+    const QImage unfocused = button->grab().toImage();
+    QVERIFY(ReachedByTab(browser, button));
+    QVERIFY(button->grab().toImage() != unfocused);
+    QTest::keyClick(browser.Window()->windowHandle(), Qt::Key_Space);
+    QCOMPARE(view.calls, QStringList{call});
+}
+
+void tst_frmBrowser::addressBoxNamedByItsLabel()
+{
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("http://start.example/"));
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(browser.cboAddress);
+    QVERIFY(box);
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(browser.lblAddress);
+    QStringList labels;
+    for (const auto& [other, relation] : box->relations(QAccessible::Label))
+        labels << other->text(QAccessible::Name);
+    QCOMPARE(labels, QStringList{label->text(QAccessible::Name)});
+    QCOMPARE(QAccessible::queryAccessibleInterface(browser.cboAddress->lineEdit())->text(QAccessible::Name),
+             QStringLiteral("Address:"));
+}
+
+void tst_frmBrowser::longerTranslation_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("caption") << "caption"
+                             << "Browse the Web";
+    QTest::newRow("caption while busy") << "busy"
+                                        << "Working...";
+    for (const char* key : {"Back", "Forward", "Stop", "Refresh", "Home", "Search"})
+        QTest::addRow("tool button %s", key) << "tool button" << QString::fromLatin1(key);
+    QTest::newRow("address label") << "label"
+                                   << "&Address:";
+    QTest::newRow("address box before a start address") << "box"
+                                                        << "Loading";
+    QTest::newRow("no web engine") << "message"
+                                   << "The web browser cannot be opened, because its web engine could not be "
+                                      "loaded.\n\n%1";
+}
+
+void tst_frmBrowser::longerTranslation()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, english);
+
+    const LongerTranslation language;
+    QVERIFY2(LongerTranslation::Problem().isEmpty(), qPrintable(LongerTranslation::Problem()));
+    const QString translated = language.Of(english);
+    Fixture fixture;
+    if (what == QLatin1String("message")) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(ModuleWebViewFactory::ModuleFileName());
+        ModuleWebViewFactory module({path});
+        ScopedWebViewFactory scope(module);
+        QCOMPARE(frmBrowser::OpenNew(QStringLiteral("http://home.example/")), nullptr);
+        QCOMPARE(fixture.services.messages.shown.size(), size_t(1));
+        const QString why = language.Of(QStringLiteral("The module %1 is missing; it was looked for as %2."))
+                                .arg(ModuleWebViewFactory::ModuleFileName(), path);
+        QCOMPARE(fixture.services.messages.shown.front().text, translated.arg(why));
+        return;
+    }
+
+    frmBrowser& browser =
+        fixture.Open(what == QLatin1String("box") ? QString() : QStringLiteral("http://a/"));
+    if (what == QLatin1String("caption")) {
+        QCOMPARE(CaptionOf(browser), translated);
+    } else if (what == QLatin1String("busy")) {
+        fixture.View().busy = true;
+        QTRY_COMPARE(CaptionOf(browser), translated);
+    } else if (what == QLatin1String("tool button")) {
+        // Shown and spoken in the user's language; what it does stays the same.
+        QWidget* button = ToolButton(browser, english);
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), translated);
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), translated);
+    } else if (what == QLatin1String("label")) {
+        QCOMPARE(browser.lblAddress->text(), translated);
+        QVERIFY(browser.lblAddress->sizeHint().width() <= browser.lblAddress->width());
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(browser.cboAddress->lineEdit())->text(QAccessible::Name),
+            WithoutAccessKey(translated));
+    } else if (what == QLatin1String("box")) {
+        QCOMPARE(browser.cboAddress->currentText(), translated);
+    } else {
+        QFAIL(qPrintable(what));
+    }
 }
 
 QTEST_MAIN(tst_frmBrowser)
