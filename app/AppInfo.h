@@ -6,6 +6,8 @@
 // title.
 namespace AppInfo {
 inline const QString Title = QStringLiteral("Orvane");
+// Who made it, as the splash says. Names are never translated.
+inline const QString Maker = QStringLiteral("Harlowe");
 inline const QString SettingsSection = QStringLiteral("Settings");
 inline constexpr int VersionMajor = 3;
 inline constexpr int VersionMinor = 0;

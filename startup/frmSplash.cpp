@@ -1,5 +1,7 @@
 #include "frmSplash.h"
 
+#include "AppInfo.h"
+
 #include "Decoration.h"
 #include "Twips.h"
 #include "WindowKinds.h"
@@ -66,7 +68,7 @@ QWidget* frmSplash::CreateWindow()
     // It shows no text of its own: this is what a screen reader calls it.
     loading->setAccessibleName(tr("Loading"));
 
-    Label6 = MakeLabel(Frame1, "Label6", QStringLiteral("Harlowe"), 18, 960, 0);
+    Label6 = MakeLabel(Frame1, "Label6", AppInfo::Maker, 18, 960, 0);
     Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Orvane"), 15.75, 960, 360);
     Label4 = MakeLabel(Frame1, "Label4", tr("Version 3.0"), 12, 1080, 720);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -2,6 +2,19 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BrowserWindows</name>
+    <message>
+        <source>The web browser has ended unexpectedly, and its windows have closed. Choose Web to open a new one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The web browser cannot be opened, because its process could not be started.
+
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ButtonDialog</name>
     <message>
         <source>Run</source>
@@ -106,6 +119,48 @@
     </message>
 </context>
 <context>
+    <name>DownloadList</name>
+    <message>
+        <source>Downloads</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 of %3</source>
+        <extracomment>%1 is the file&apos;s name, %2 how much of it has come and %3 its whole size</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>%1 is the file&apos;s name, %2 how much of it has come, when its size is not known</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: done, saved as %2</source>
+        <extracomment>%1 is the file&apos;s name, %2 where it was saved</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: failed: %2</source>
+        <extracomment>%1 is the file&apos;s name, %2 Qt WebEngine&apos;s reason</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EngineWebView</name>
+    <message>
+        <source>Save As</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FileDialogService</name>
     <message>
         <source>Programs (*)</source>
@@ -119,6 +174,29 @@
         <source>No program for &quot;%1&quot; was found</source>
         <extracomment>%1 is one of the bar&apos;s fixed command lines; a list of the programs looked for follows.</extracomment>
         <translation>Für „%1“ wurde kein Programm gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>LockTriggers</name>
+    <message>
+        <source>Choose another key as %1 in the [%2] section of %3, or leave it empty.</source>
+        <extracomment>%1 is the setting&apos;s name, %2 its section and %3 the settings file</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot lock the screen: it is not a key Orvane knows, or it would take a key that types text from every program. %2</source>
+        <extracomment>%1 is the key as the user wrote it, %2 where to choose another</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot lock the screen: another program uses that key. %2</source>
+        <extracomment>%1 is the key as the user wrote it, %2 where to choose another</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot lock the screen: the keyboard has no such key. %2</source>
+        <extracomment>%1 is the key as the user wrote it, %2 where to choose another</extracomment>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -275,6 +353,17 @@
     </message>
 </context>
 <context>
+    <name>Startup</name>
+    <message>
+        <source>Orvane is already running but does not answer. Close it, or end it if it stays stuck, then start Orvane again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane cannot tell whether it is already running, because it has no private folder for that (%1). Starting it again would open a second bar, and whichever bar closes last would overwrite what was saved in the other.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>StoreFile</name>
     <message>
         <source>it is a folder, not a file</source>
@@ -323,6 +412,106 @@
         <source>the program or the interpreter its first line names is missing</source>
         <extracomment>A reason for &quot;Cannot start %1: %2.&quot;; &quot;its first line&quot; is the &quot;#!&quot; line of a script.</extracomment>
         <translation>das Programm oder der in seiner ersten Zeile genannte Interpreter fehlt</translation>
+    </message>
+</context>
+<context>
+    <name>WebViewFactory</name>
+    <message>
+        <source>Its sandbox, which keeps web pages away from your files, does not work for the root user. Start Orvane as an ordinary user to browse the web.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Qt WebEngine could not make a web view.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The module %1 is missing; it was looked for as %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> and </source>
+        <comment>between the places the module was looked for</comment>
+        <translation type="unfinished"> und </translation>
+    </message>
+    <message>
+        <source>%1 is not this program&apos;s web engine module.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>frmAbout</name>
+    <message>
+        <source>About Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version 3.0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A Simple little Windows 95 Helper bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;System Info...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System Information Is Unavailable At This Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>frmBrowser</name>
+    <message>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse the Web</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Address:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The web browser cannot be opened, because its web engine could not be loaded.
+
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -394,6 +583,17 @@
     <message>
         <source>&amp;About</source>
         <translation>Ü&amp;ber</translation>
+    </message>
+</context>
+<context>
+    <name>frmSplash</name>
+    <message>
+        <source>Loading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version 3.0</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

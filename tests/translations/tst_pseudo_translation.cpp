@@ -1,5 +1,6 @@
-#include "Fakes.h"
+#include "AppInfo.h"
 #include "FakeWebView.h"
+#include "Fakes.h"
 #include "Form.h"
 #include "LockScreen.h"
 #include "Module1.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
-// Every window shown under a pseudo-translation, in which each translated text reads ⟦text⟧: a text a user can
-// see or hear without the marks never went through the translation system.
+// Every window shown under a pseudo-translation, in which each translated text reads ⟦text⟧: a text a user
+// can see or hear without the marks never went through the translation system.
 class TestPseudoTranslation : public QObject {
     Q_OBJECT
 private slots:
@@ -62,14 +64,14 @@ bool Translated(const QString& text)
         if (text == stored || stripped == QString(stored).remove(u'&'))
             return true;
     }
-    return text == u"Orvane"_s;
+    return text == AppInfo::Title || text == AppInfo::Maker;
 }
 
 void Check(QStringList& found, const QWidget* widget, const char* what, const QString& text)
 {
     if (!Translated(text))
-        found << u"%1 \"%2\" %3: %4"_s.arg(QLatin1String(widget->metaObject()->className()), widget->objectName(),
-                                           QLatin1String(what), text);
+        found << u"%1 \"%2\" %3: %4"_s.arg(QLatin1String(widget->metaObject()->className()),
+                                           widget->objectName(), QLatin1String(what), text);
 }
 
 // Everything of `window` that is seen or heard: titles, captions, labels, tooltips and what assistive
@@ -99,7 +101,10 @@ QStringList UntranslatedTexts(QWidget* window)
                 Check(found, widget, "menu command", action->text());
         }
         if (QAccessibleInterface* access = QAccessible::queryAccessibleInterface(widget)) {
-            Check(found, widget, "accessible name", access->text(QAccessible::Name));
+            // On Linux Qt names a combo box by its value, the address typed; its label names it through the
+            // "labelled by" relation instead.
+            if (!qobject_cast<QComboBox*>(widget))
+                Check(found, widget, "accessible name", access->text(QAccessible::Name));
             Check(found, widget, "accessible description", access->text(QAccessible::Description));
         }
     }
@@ -146,8 +151,8 @@ void TestPseudoTranslation::cleanup()
 void TestPseudoTranslation::everyWindowShowsOnlyTranslatedTexts_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* window : {"frmSplash", "frmMain", "frmuser", "frmcust", "frmmod", "screenlock", "frmcode",
-                               "frmchngpass", "frmAbout", "frmBrowser"})
+    for (const char* window : {"frmSplash", "frmMain", "frmuser", "frmcust", "frmmod", "screenlock",
+                               "frmcode", "frmchngpass", "frmAbout", "frmBrowser"})
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 
@@ -199,8 +204,13 @@ void TestPseudoTranslation::messagesAndPickerAreTranslated()
     QCOMPARE(shown.size(), size_t(1));
     QVERIFY2(Translated(shown.front().text), qPrintable(shown.front().text));
     QCOMPARE(services_->files.filtersSeen.size(), size_t(1));
-    for (const QString& filter : services_->files.filtersSeen.front())
-        QVERIFY2(Translated(filter), qPrintable(filter));
+    for (const QString& filter : services_->files.filtersSeen.front()) {
+        // The programs filter is named in English and translated by the dialog service as it shows it.
+        const QString shown = filter == FileDialogService::ProgramsFilter
+                                  ? QCoreApplication::translate("FileDialogService", qPrintable(filter))
+                                  : filter;
+        QVERIFY2(Translated(shown), qPrintable(shown));
+    }
 }
 
 QTEST_MAIN(TestPseudoTranslation)
