@@ -5,6 +5,7 @@
 #include "RefusalDelay.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,7 +24,8 @@ QLineEdit* NewPasswordBox(QWidget* parent)
 void TellPasswordRefused(QLineEdit* const& box)
 {
     RefusalDelay::Instance().Refused();
-    ShowMessage(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
+    ShowMessage(QCoreApplication::translate("PasswordBox", "Invalid Password, try again!"),
+                QCoreApplication::translate("PasswordBox", "Login"));
     if (!box)
         return;
     // The message box that came before may have left no window with the keyboard.
@@ -69,7 +71,7 @@ void CheckTyped(QWidget* dialog, QLabel* notice, QLineEdit* const& box, std::fun
 {
     const QString typed = box->text();
     WhileHashing(
-        dialog, notice, QStringLiteral("Checking the password..."),
+        dialog, notice, QCoreApplication::translate("PasswordBox", "Checking the password..."),
         [typed](QObject* context, Hashed done) {
             Module1::CheckPasswordAsync(typed, context, std::move(done));
         },

@@ -2,6 +2,7 @@
 
 #include "RefusalDelay.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -11,8 +12,12 @@ QString WaitText(int seconds)
 {
     if (seconds == 0)
         return {};
-    return seconds == 1 ? QStringLiteral("Wait 1 second before the next try.")
-                        : QStringLiteral("Wait %1 seconds before the next try.").arg(seconds);
+    // English shows untranslated, so one second has a text of its own; each translation gives its language's
+    // plural forms for the rest.
+    if (seconds == 1)
+        return QCoreApplication::translate("WaitNotice", "Wait 1 second before the next try.");
+    return QCoreApplication::translate("WaitNotice", "Wait %n seconds before the next try.", nullptr,
+                                       seconds);
 }
 } // namespace
 

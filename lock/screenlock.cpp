@@ -63,14 +63,11 @@ QWidget* screenlock::CreateWindow()
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setFocusPolicy(Qt::StrongFocus);
 
-    nopas = NewButton(QStringLiteral(":/pictures/padlock_closed.ico"), QStringLiteral("Relock"), Picture1,
-                      NopasPlace);
+    nopas = NewButton(QStringLiteral(":/pictures/padlock_closed.ico"), tr("Relock"), Picture1, NopasPlace);
     nopas->setObjectName(QStringLiteral("nopas"));
-    pas = NewButton(QStringLiteral(":/pictures/padlock_open.ico"), QStringLiteral("Unlock"), Picture1,
-                    PasPlace);
+    pas = NewButton(QStringLiteral(":/pictures/padlock_open.ico"), tr("Unlock"), Picture1, PasPlace);
     pas->setObjectName(QStringLiteral("pas"));
-    chnpas = NewButton(QStringLiteral(":/pictures/key.ico"), QStringLiteral("change Password"), Picture1,
-                       ChnpasPlace);
+    chnpas = NewButton(QStringLiteral(":/pictures/key.ico"), tr("change Password"), Picture1, ChnpasPlace);
     chnpas->setObjectName(QStringLiteral("chnpas"));
     FitToScreens();
 
