@@ -1,6 +1,8 @@
 #include "GraphicalButton.h"
 
+#include <QKeyEvent>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
 #include <algorithm>
@@ -9,6 +11,8 @@ namespace Lock {
 namespace {
 constexpr int PictureSize = 32;
 constexpr int Margin = 2;
+// The focus frame lies just inside the button's bevel.
+constexpr int FocusInset = 3;
 constexpr int CaptionFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap | Qt::TextShowMnemonic;
 } // namespace
 
@@ -56,8 +60,38 @@ void GraphicalButton::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = rect().adjusted(3, 3, -3, -3);
+        // Shown however the focus came: the lock opens with a button focused, before any key was pressed, and
+        // a style draws the frame only after a key moved the focus.
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.rect = rect().adjusted(FocusInset, FocusInset, -FocusInset, -FocusInset);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
+}
+
+void GraphicalButton::keyPressEvent(QKeyEvent* event)
+{
+    // Only the plain key presses the button: Alt+Space is the window menu's key, and a key with a modifier is
+    // meant for the window manager or a program behind the lock, which the lock swallows.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!plain)
+            break;
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        if (!plain)
+            break;
+        QAbstractButton::keyPressEvent(event);
+        return;
+    default:
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    event->ignore();
 }
 } // namespace Lock

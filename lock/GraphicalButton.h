@@ -4,6 +4,7 @@
 
 namespace Lock {
 // A push button that shows its picture above its caption, the caption wrapped over as many lines as it needs.
+// It shows where the keyboard is, and Space or Enter presses it as a click does.
 class GraphicalButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -13,6 +14,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QRect CaptionRect() const;

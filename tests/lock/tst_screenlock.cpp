@@ -34,6 +34,11 @@ private slots:
     void closeRequestLeavesTheLockUp();
     void layout();
     void tabOrderRunsRightToLeft();
+    void spaceAndEnterPressAFocusedButton_data();
+    void spaceAndEnterPressAFocusedButton();
+    void swallowedKeysPressNoButton_data();
+    void swallowedKeysPressNoButton();
+    void focusedButtonShowsIt();
     void picturesAreSharpAtRatio2_data();
     void picturesAreSharpAtRatio2();
     void pictureAndButtonsStayWholeOnThePrimaryScreen();
@@ -45,6 +50,8 @@ private:
     static screenlock& Lock() { return DefaultForms::Get<screenlock>(); }
     static frmcode& Code() { return DefaultForms::Get<frmcode>(); }
     void Do(const QString& event);
+    static Lock::GraphicalButton* Button(const QString& name);
+    static QWidget* LockUp();
 
     std::unique_ptr<LockFixture> fixture;
 };
@@ -257,6 +264,21 @@ void TestScreenLock::picturesAreSharpAtRatio2()
     QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), drawn);
 }
 
+Lock::GraphicalButton* TestScreenLock::Button(const QString& name)
+{
+    return Lock().Window()->findChild<Lock::GraphicalButton*>(name);
+}
+
+// Locks and waits until the lock window has the keyboard.
+QWidget* TestScreenLock::LockUp()
+{
+    LockScreen();
+    QWidget* window = Lock().Window();
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("the lock window did not become active");
+    return window;
+}
+
 void TestScreenLock::tabOrderRunsRightToLeft()
 {
     LockScreen();
@@ -268,6 +290,84 @@ void TestScreenLock::tabOrderRunsRightToLeft()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), name);
     }
+}
+
+void TestScreenLock::spaceAndEnterPressAFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char* button : {"nopas", "pas", "chnpas"}) {
+        QTest::addRow("%s Space", button) << button << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::addRow("%s Return", button) << button << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::addRow("%s keypad Enter", button) << button << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+}
+
+void TestScreenLock::spaceAndEnterPressAFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    QWidget* window = LockUp();
+    Button(button)->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicked(Button(button), &QAbstractButton::clicked);
+    QTest::keyClick(window->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(Lock().IsVisible());
+}
+
+// With the lock up, keys meant for the window manager (its window menu, switching windows, closing) or
+// another program reach the lock's focused button; they must not press it.
+void TestScreenLock::swallowedKeysPressNoButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Alt+Space") << int(Qt::Key_Space) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << int(Qt::ControlModifier);
+    QTest::newRow("Meta+Space") << int(Qt::Key_Space) << int(Qt::MetaModifier);
+    QTest::newRow("Shift+Space") << int(Qt::Key_Space) << int(Qt::ShiftModifier);
+    QTest::newRow("Alt+Return") << int(Qt::Key_Return) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+Alt+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("Alt+Tab") << int(Qt::Key_Tab) << int(Qt::AltModifier);
+    QTest::newRow("Alt+F4") << int(Qt::Key_F4) << int(Qt::AltModifier);
+    QTest::newRow("Alt+U") << int(Qt::Key_U) << int(Qt::AltModifier);
+}
+
+void TestScreenLock::swallowedKeysPressNoButton()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    QWidget* window = LockUp();
+    for (Lock::GraphicalButton* button : {Lock().nopas, Lock().pas, Lock().chnpas}) {
+        // Relock would leave no trace while locked; an opened lock shows whether it was pressed.
+        Module1::Unlocked = true;
+        button->setFocus(Qt::TabFocusReason);
+        QSignalSpy pressed(button, &QAbstractButton::pressed);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(window->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::qWait(50);
+        QVERIFY2(pressed.isEmpty() && clicked.isEmpty(), qPrintable(button->objectName()));
+        QVERIFY(Module1::Unlocked);
+        QVERIFY(Lock().IsVisible());
+        QVERIFY(!Code().IsVisible());
+        QVERIFY(!DefaultForms::Get<frmchngpass>().IsVisible());
+        QCOMPARE(QApplication::focusWidget(), button);
+    }
+}
+
+// A focused button shows it however the focus came: the lock opens with a button focused, before any key.
+void TestScreenLock::focusedButtonShowsIt()
+{
+    LockUp();
+    Lock().pas->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(Lock().pas->hasFocus());
+    const QImage focused = Lock().pas->grab().toImage();
+    Lock().nopas->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(!Lock().pas->hasFocus());
+    QVERIFY(focused != Lock().pas->grab().toImage());
 }
 
 QTEST_MAIN(TestScreenLock)
