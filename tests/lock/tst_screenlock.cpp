@@ -8,6 +8,8 @@
 #include "frmcode.h"
 #include "screenlock.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -34,6 +36,10 @@ private slots:
     void closeRequestLeavesTheLockUp();
     void layout();
     void tabOrderRunsRightToLeft();
+    void lockWindowSaysTheScreenIsLocked();
+    void buttonsAreReachableNamedPushButtons_data();
+    void buttonsAreReachableNamedPushButtons();
+    void pictureOnlyDecorates();
     void spaceAndEnterPressAFocusedButton_data();
     void spaceAndEnterPressAFocusedButton();
     void swallowedKeysPressNoButton_data();
@@ -201,8 +207,12 @@ void TestScreenLock::layout()
     };
     for (const auto& [button, caption, place, picture] : buttons) {
         QCOMPARE(button->text(), caption);
-        QCOMPARE(button->parentWidget(), Lock().Picture1);
-        QCOMPARE(button->geometry(), place);
+        // On the picture, at their places within it.
+        QCOMPARE(QRect(button->mapToGlobal(QPoint(0, 0)) - Lock().Picture1->mapToGlobal(QPoint(0, 0)),
+                       button->size()),
+                 place);
+        // Above the picture, where a click finds them.
+        QCOMPARE(window->childAt(button->mapTo(window, button->rect().center())), button);
         const QImage shown = button->icon().pixmap(32, 32).toImage();
         QVERIFY(!shown.isNull());
         QCOMPARE(shown, QIcon(picture).pixmap(32, 32).toImage());
@@ -279,16 +289,94 @@ QWidget* TestScreenLock::LockUp()
     return window;
 }
 
+// The keys go in through the window, as the window system gives them: to the control with the focus.
 void TestScreenLock::tabOrderRunsRightToLeft()
 {
-    LockScreen();
-    QVERIFY(QTest::qWaitForWindowActive(Lock().Window()));
-    QTRY_COMPARE(QApplication::focusWidget(), Lock().Picture1);
-    const QStringList expected = {QStringLiteral("chnpas"), QStringLiteral("pas"), QStringLiteral("nopas"),
-                                  QStringLiteral("Picture1")};
+    QWidget* window = LockUp();
+    QTRY_COMPARE(QApplication::focusWidget(), Lock().pas);
+    const QStringList expected = {QStringLiteral("nopas"), QStringLiteral("chnpas"), QStringLiteral("pas")};
     for (const QString& name : expected) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+}
+
+void TestScreenLock::lockWindowSaysTheScreenIsLocked()
+{
+    QWidget* window = LockUp();
+    QAccessibleInterface* lock = QAccessible::queryAccessibleInterface(window);
+    QVERIFY(lock);
+    QCOMPARE(lock->text(QAccessible::Name), QStringLiteral("The screen is locked"));
+}
+
+void TestScreenLock::buttonsAreReachableNamedPushButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("unlockedBefore");
+    QTest::addColumn<bool>("unlockedAfter");
+    QTest::addColumn<QString>("opens"); // the dialog a press opens; empty: none
+    QTest::newRow("Relock") << "nopas"
+                            << "Relock" << true << false << "";
+    QTest::newRow("Unlock") << "pas"
+                            << "Unlock" << false << false << "frmcode";
+    QTest::newRow("change Password") << "chnpas"
+                                     << "change Password" << false << false << "frmchngpass";
+}
+
+void TestScreenLock::buttonsAreReachableNamedPushButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(bool, unlockedBefore);
+    QFETCH(bool, unlockedAfter);
+    QFETCH(QString, opens);
+
+    QWidget* window = LockUp();
+    QVERIFY2(TabReaches(window, button), qPrintable(button + QStringLiteral(" is not reached by Tab")));
+
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(Button(button));
+    QVERIFY(shown);
+    QCOMPARE(shown->role(), QAccessible::PushButton);
+    QCOMPARE(shown->text(QAccessible::Name), name);
+    QVERIFY(!shown->state().invisible);
+    QAccessibleActionInterface* actions = shown->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // The press does what a click does.
+    Module1::Unlocked = unlockedBefore;
+    QSignalSpy clicked(Button(button), &QAbstractButton::clicked);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(clicked.count(), 1);
+    QCOMPARE(Module1::Unlocked, unlockedAfter);
+    QVERIFY(Lock().IsVisible());
+    QCOMPARE(Code().IsVisible(), opens == QLatin1String("frmcode"));
+    QCOMPARE(DefaultForms::Get<frmchngpass>().IsVisible(), opens == QLatin1String("frmchngpass"));
+}
+
+// The picture says nothing and does nothing: the keyboard passes it by and a screen reader skips it, but not
+// the buttons that lie on it.
+void TestScreenLock::pictureOnlyDecorates()
+{
+    QWidget* window = LockUp();
+    QLabel* picture = Lock().Picture1;
+    QCOMPARE(picture->focusPolicy(), Qt::NoFocus);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(picture);
+    QVERIFY(shown);
+    QVERIFY(shown->state().invisible);
+    QVERIFY(!shown->state().focusable);
+
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != picture);
+    }
+    for (Lock::GraphicalButton* button : {Lock().nopas, Lock().pas, Lock().chnpas}) {
+        for (QAccessibleInterface* above = QAccessible::queryAccessibleInterface(button)->parent(); above;
+             above = above->parent())
+            QVERIFY2(!above->state().invisible,
+                     qPrintable(button->objectName() +
+                                QStringLiteral(" lies within something a screen reader skips")));
     }
 }
 
