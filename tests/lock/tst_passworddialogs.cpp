@@ -5,6 +5,8 @@
 #include "frmchngpass.h"
 #include "frmcode.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QIcon>
@@ -42,6 +44,12 @@ private slots:
     void tabOrder();
     void accessKeys_data();
     void accessKeys();
+    void buttonsAreReachableNamedPushButtons_data();
+    void buttonsAreReachableNamedPushButtons();
+    void boxesAreNamedByTheirLabels_data();
+    void boxesAreNamedByTheirLabels();
+    void windowsAreNamedByTheirTitles_data() { DialogColumn(); }
+    void windowsAreNamedByTheirTitles();
 
     void passwordDialogSetsAndClearsUnlocked_data();
     void passwordDialogSetsAndClearsUnlocked();
@@ -401,6 +409,87 @@ void TestPasswordDialogs::accessKeys()
     cancel->setFocus();
     QTest::keyClick(cancel, Qt::Key(key), Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget()->objectName(), box);
+}
+
+void TestPasswordDialogs::buttonsAreReachableNamedPushButtons_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    for (const char* dialog : {"frmcode", "frmchngpass"}) {
+        QTest::addRow("%s OK", dialog) << dialog << "cmdOK"
+                                       << "OK";
+        QTest::addRow("%s Cancel", dialog) << dialog << "cmdCancel"
+                                           << "Cancel";
+    }
+}
+
+// Every button is reached by Tab from the first control, and a screen reader finds it as a push button with a
+// name that it can press.
+void TestPasswordDialogs::buttonsAreReachableNamedPushButtons()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+
+    Open(dialog);
+    QWidget* window = Dialog(dialog).Window();
+    QVERIFY2(TabReaches(window, button), qPrintable(button + QStringLiteral(" is not reached by Tab")));
+
+    QAccessibleInterface* shown =
+        QAccessible::queryAccessibleInterface(window->findChild<QPushButton*>(button));
+    QVERIFY(shown);
+    QCOMPARE(shown->role(), QAccessible::PushButton);
+    QCOMPARE(shown->text(QAccessible::Name), name);
+    QAccessibleActionInterface* actions = shown->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
+void TestPasswordDialogs::boxesAreNamedByTheirLabels_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("password") << "frmcode"
+                              << "txtPassword"
+                              << "Password:";
+    QTest::newRow("change, current") << "frmchngpass"
+                                     << "txtPassword"
+                                     << "Password:";
+    QTest::newRow("change, new") << "frmchngpass"
+                                 << "newpas"
+                                 << "New Password";
+    QTest::newRow("change, confirmation") << "frmchngpass"
+                                          << "conpas"
+                                          << "Confirm Password";
+}
+
+void TestPasswordDialogs::boxesAreNamedByTheirLabels()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, box);
+    QFETCH(QString, name);
+
+    Open(dialog);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(Box(dialog, qPrintable(box)));
+    QVERIFY(shown);
+    QCOMPARE(shown->role(), QAccessible::EditableText);
+    QCOMPARE(shown->text(QAccessible::Name), name);
+    // What is typed stays unsaid.
+    QVERIFY(shown->state().passwordEdit);
+}
+
+void TestPasswordDialogs::windowsAreNamedByTheirTitles()
+{
+    QFETCH(QString, dialog);
+    Open(dialog);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(Dialog(dialog).Window());
+    QVERIFY(shown);
+    QCOMPARE(shown->role(), QAccessible::Dialog);
+    QCOMPARE(shown->text(QAccessible::Name), dialog == QLatin1String("frmcode")
+                                                 ? QStringLiteral("Password")
+                                                 : QStringLiteral("Change Password"));
 }
 
 void TestPasswordDialogs::passwordDialogSetsAndClearsUnlocked_data()
