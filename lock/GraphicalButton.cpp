@@ -1,5 +1,7 @@
 #include "GraphicalButton.h"
 
+#include "TextFit.h"
+
 #include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
@@ -14,6 +16,8 @@ constexpr int Margin = 2;
 // The focus frame lies just inside the button's bevel.
 constexpr int FocusInset = 3;
 constexpr int CaptionFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap | Qt::TextShowMnemonic;
+// A caption takes at most this share of the button's height, leaving the rest to the picture.
+constexpr qreal CaptionShare = 0.6;
 } // namespace
 
 GraphicalButton::GraphicalButton(const QIcon& picture, const QString& caption, QWidget* parent)
@@ -31,10 +35,22 @@ QSize GraphicalButton::sizeHint() const
     return {std::max(caption.width(), PictureSize) + 4 * Margin, PictureSize + caption.height() + 4 * Margin};
 }
 
+QRect GraphicalButton::CaptionRoom() const
+{
+    return rect().adjusted(Margin, Margin, -Margin, -Margin);
+}
+
+QFont GraphicalButton::CaptionFont() const
+{
+    const QRect room = CaptionRoom();
+    return FittingFont(font(), QSize(room.width(), int(room.height() * CaptionShare)), CaptionFlags, text(),
+                       this);
+}
+
 QRect GraphicalButton::CaptionRect() const
 {
-    const QRect inside = rect().adjusted(Margin, Margin, -Margin, -Margin);
-    return fontMetrics().boundingRect(inside, CaptionFlags, text()) & inside;
+    const QRect room = CaptionRoom();
+    return QFontMetrics(CaptionFont(), this).boundingRect(room, CaptionFlags, text()) & room;
 }
 
 void GraphicalButton::paintEvent(QPaintEvent*)
@@ -55,6 +71,7 @@ void GraphicalButton::paintEvent(QPaintEvent*)
     picture.moveCenter(above.center());
     picture.translate(shift, shift);
     icon().paint(&painter, picture, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    painter.setFont(CaptionFont());
     painter.drawItemText(caption, CaptionFlags, palette(), isEnabled(), text(), QPalette::ButtonText);
 
     if (hasFocus()) {

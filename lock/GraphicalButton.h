@@ -11,6 +11,11 @@ public:
     GraphicalButton(const QIcon& picture, const QString& caption, QWidget* parent);
 
     QSize sizeHint() const override;
+    // The font the caption is drawn in: the button's own, made smaller where a caption (a translation longer
+    // than the English one) would not fit the button's fixed size otherwise, with room left for the picture.
+    QFont CaptionFont() const;
+    // The room for the caption: the button less its margin.
+    QRect CaptionRoom() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include "MessageService.h"
 #include "Module1.h"
 #include "RefusalDelay.h"
+#include "TextFit.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -52,6 +53,7 @@ void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
     }
     const QString before = notice->text();
     notice->setText(saying);
+    FitText(notice);
     QPointer<QLabel> shown(notice);
     start(dialog, [paused, focused, shown, before, done = std::move(done)](bool ok, const QString& problem) {
         for (const QPointer<QWidget>& control : paused) {
@@ -60,8 +62,10 @@ void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
         }
         if (focused)
             focused->setFocus();
-        if (shown && !RefusalDelay::Instance().Waiting())
+        if (shown && !RefusalDelay::Instance().Waiting()) {
             shown->setText(before);
+            FitText(shown);
+        }
         const MessageHold::Passing lockOwn;
         done(ok, problem);
     });

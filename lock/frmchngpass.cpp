@@ -5,6 +5,7 @@
 #include "Module1.h"
 #include "PasswordBox.h"
 #include "RefusalDelay.h"
+#include "TextFit.h"
 #include "Twips.h"
 #include "WaitNotice.h"
 
@@ -20,6 +21,7 @@ QLabel* NewLabel(const QString& caption, QWidget* parent, const QRect& place, QL
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setBuddy(box);
+    Lock::FitText(label);
     return label;
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "GermanTexts.h"
 #include "LockFixture.h"
 #include "PasswordHash.h"
 #include "RefusalDelay.h"
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -50,6 +52,8 @@ private slots:
     void boxesAreNamedByTheirLabels();
     void windowsAreNamedByTheirTitles_data() { DialogColumn(); }
     void windowsAreNamedByTheirTitles();
+    void germanTextsAreShownAndFit_data() { DialogColumn(); }
+    void germanTextsAreShownAndFit();
 
     void passwordDialogSetsAndClearsUnlocked_data();
     void passwordDialogSetsAndClearsUnlocked();
@@ -490,6 +494,40 @@ void TestPasswordDialogs::windowsAreNamedByTheirTitles()
     QCOMPARE(shown->text(QAccessible::Name), dialog == QLatin1String("frmcode")
                                                  ? QStringLiteral("Password")
                                                  : QStringLiteral("Change Password"));
+}
+
+// With a German translation loaded the dialogs speak German, and every text fits its place, the longest wait
+// after refused passwords included.
+void TestPasswordDialogs::germanTextsAreShownAndFit()
+{
+    QFETCH(QString, dialog);
+    const GermanTexts german;
+    Lock::RefusalDelay::StepMs = 60'000; // no step passes during the test
+    Open(dialog);
+    QWidget* window = Dialog(dialog).Window();
+    QCOMPARE(window->windowTitle(),
+             GermanTexts::Of(dialog == QLatin1String("frmcode") ? QStringLiteral("Password")
+                                                                : QStringLiteral("Change Password")));
+    auto& delay = Lock::RefusalDelay::Instance();
+    while (delay.StepsLeft() < Lock::RefusalDelay::MostSteps)
+        delay.Refused();
+
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        const QString name = label->objectName();
+        if (name == QLatin1String("lblWait"))
+            QCOMPARE(label->text(), QStringLiteral("Warten Sie 30 Sekunden bis zum nächsten Versuch."));
+        else
+            QVERIFY2(GermanTexts::IsGerman(label->text()), qPrintable(label->text()));
+        QVERIFY2(TextFits(label->text(), label->font(), label->contentsRect(), label->wordWrap(), label),
+                 qPrintable(label->text()));
+    }
+    for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+        QVERIFY2(GermanTexts::IsGerman(button->text()), qPrintable(button->text()));
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        QVERIFY2(TextFits(button->text(), button->font(), button->rect().adjusted(margin, 0, -margin, 0),
+                          false, button),
+                 qPrintable(button->text()));
+    }
 }
 
 void TestPasswordDialogs::passwordDialogSetsAndClearsUnlocked_data()

@@ -1,3 +1,4 @@
+#include "GermanTexts.h"
 #include "GraphicalButton.h"
 #include "LockFixture.h"
 #include "LockScreen.h"
@@ -45,6 +46,10 @@ private slots:
     void swallowedKeysPressNoButton_data();
     void swallowedKeysPressNoButton();
     void focusedButtonShowsIt();
+    void longerCaptionsFit_data();
+    void longerCaptionsFit();
+    void germanTextsAreShownAndFit_data();
+    void germanTextsAreShownAndFit();
     void picturesAreSharpAtRatio2_data();
     void picturesAreSharpAtRatio2();
     void pictureAndButtonsStayWholeOnThePrimaryScreen();
@@ -456,6 +461,64 @@ void TestScreenLock::focusedButtonShowsIt()
     Lock().nopas->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(!Lock().pas->hasFocus());
     QVERIFY(focused != Lock().pas->grab().toImage());
+}
+
+// Captions at least 40% longer than the English ones, in a language whose words run long (German), in the
+// buttons' fixed sizes: every word whole within the button and every line in it.
+void TestScreenLock::longerCaptionsFit_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Relock") << "nopas"
+                            << "Erneut sperren";
+    QTest::newRow("Unlock") << "pas"
+                            << "Entsperren";
+    QTest::newRow("change Password") << "chnpas"
+                                     << "Passwort neu vergeben";
+}
+
+void TestScreenLock::longerCaptionsFit()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+
+    LockScreen();
+    Lock::GraphicalButton* shown = Button(button);
+    QVERIFY(caption.size() >= shown->text().size() * 14 / 10);
+    shown->setText(caption);
+    QVERIFY(TextFits(caption, shown->CaptionFont(), shown->CaptionRoom(), true, shown));
+    // Made no smaller than needed: a short caption keeps the button's font.
+    shown->setText(QStringLiteral("Ok"));
+    QCOMPARE(shown->CaptionFont(), shown->font());
+}
+
+void TestScreenLock::germanTextsAreShownAndFit_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("Relock") << "nopas"
+                            << "Relock";
+    QTest::newRow("Unlock") << "pas"
+                            << "Unlock";
+    QTest::newRow("change Password") << "chnpas"
+                                     << "change Password";
+}
+
+// With a German translation loaded the lock speaks German, and its captions fit their buttons.
+void TestScreenLock::germanTextsAreShownAndFit()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, english);
+
+    const GermanTexts german;
+    QWidget* window = LockUp();
+    QCOMPARE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name),
+             GermanTexts::Of(QStringLiteral("The screen is locked")));
+    Lock::GraphicalButton* shown = Button(button);
+    QCOMPARE(shown->text(), GermanTexts::Of(english));
+    QCOMPARE(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name),
+             QString(GermanTexts::Of(english)).remove(QLatin1Char('&')));
+    QVERIFY(TextFits(shown->text(), shown->CaptionFont(), shown->CaptionRoom(), true, shown));
 }
 
 QTEST_MAIN(TestScreenLock)
