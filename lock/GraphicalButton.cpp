@@ -1,6 +1,10 @@
 #include "GraphicalButton.h"
 
+#include "TextFit.h"
+
+#include <QKeyEvent>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
 #include <algorithm>
@@ -9,7 +13,11 @@ namespace Lock {
 namespace {
 constexpr int PictureSize = 32;
 constexpr int Margin = 2;
+// The focus frame lies just inside the button's bevel.
+constexpr int FocusInset = 3;
 constexpr int CaptionFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap | Qt::TextShowMnemonic;
+// A caption takes at most this share of the button's height, leaving the rest to the picture.
+constexpr qreal CaptionShare = 0.6;
 } // namespace
 
 GraphicalButton::GraphicalButton(const QIcon& picture, const QString& caption, QWidget* parent)
@@ -27,10 +35,22 @@ QSize GraphicalButton::sizeHint() const
     return {std::max(caption.width(), PictureSize) + 4 * Margin, PictureSize + caption.height() + 4 * Margin};
 }
 
+QRect GraphicalButton::CaptionRoom() const
+{
+    return rect().adjusted(Margin, Margin, -Margin, -Margin);
+}
+
+QFont GraphicalButton::CaptionFont() const
+{
+    const QRect room = CaptionRoom();
+    return FittingFont(font(), QSize(room.width(), int(room.height() * CaptionShare)), CaptionFlags, text(),
+                       this);
+}
+
 QRect GraphicalButton::CaptionRect() const
 {
-    const QRect inside = rect().adjusted(Margin, Margin, -Margin, -Margin);
-    return fontMetrics().boundingRect(inside, CaptionFlags, text()) & inside;
+    const QRect room = CaptionRoom();
+    return QFontMetrics(CaptionFont(), this).boundingRect(room, CaptionFlags, text()) & room;
 }
 
 void GraphicalButton::paintEvent(QPaintEvent*)
@@ -51,13 +71,44 @@ void GraphicalButton::paintEvent(QPaintEvent*)
     picture.moveCenter(above.center());
     picture.translate(shift, shift);
     icon().paint(&painter, picture, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    painter.setFont(CaptionFont());
     painter.drawItemText(caption, CaptionFlags, palette(), isEnabled(), text(), QPalette::ButtonText);
 
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = rect().adjusted(3, 3, -3, -3);
+        // Shown however the focus came: the lock opens with a button focused, before any key was pressed, and
+        // a style draws the frame only after a key moved the focus.
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.rect = rect().adjusted(FocusInset, FocusInset, -FocusInset, -FocusInset);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
+}
+
+void GraphicalButton::keyPressEvent(QKeyEvent* event)
+{
+    // Only the plain key presses the button: Alt+Space is the window menu's key, and a key with a modifier is
+    // meant for the window manager or a program behind the lock, which the lock swallows.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!plain)
+            break;
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        if (!plain)
+            break;
+        QAbstractButton::keyPressEvent(event);
+        return;
+    default:
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    event->ignore();
 }
 } // namespace Lock

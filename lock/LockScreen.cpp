@@ -61,13 +61,16 @@ QString Engage()
     if (result == InputGrab::Result::KeyboardTaken || result == InputGrab::Result::PointerTaken) {
         lock.Unload();
         return result == InputGrab::Result::KeyboardTaken
-                   ? QStringLiteral("The screen could not be locked: another program holds the keyboard.")
-                   : QStringLiteral("The screen could not be locked: another program holds the mouse.");
+                   ? QCoreApplication::translate(
+                         "LockScreen", "The screen could not be locked: another program holds the keyboard.")
+                   : QCoreApplication::translate(
+                         "LockScreen", "The screen could not be locked: another program holds the mouse.");
     }
     lock.Show();
     WaitUntilShown(lock.Window());
     if (!IsEngaged())
-        return QStringLiteral("The screen could not be locked: the lock window was closed.");
+        return QCoreApplication::translate("LockScreen",
+                                           "The screen could not be locked: the lock window was closed.");
     emit LockEvents::Instance().Engaged();
     return {};
 }

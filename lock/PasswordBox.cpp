@@ -3,8 +3,10 @@
 #include "MessageService.h"
 #include "Module1.h"
 #include "RefusalDelay.h"
+#include "TextFit.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,7 +25,8 @@ QLineEdit* NewPasswordBox(QWidget* parent)
 void TellPasswordRefused(QLineEdit* const& box)
 {
     RefusalDelay::Instance().Refused();
-    ShowMessage(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
+    ShowMessage(QCoreApplication::translate("PasswordBox", "Invalid Password, try again!"),
+                QCoreApplication::translate("PasswordBox", "Login"));
     if (!box)
         return;
     // The message box that came before may have left no window with the keyboard.
@@ -50,6 +53,7 @@ void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
     }
     const QString before = notice->text();
     notice->setText(saying);
+    FitText(notice);
     QPointer<QLabel> shown(notice);
     start(dialog, [paused, focused, shown, before, done = std::move(done)](bool ok, const QString& problem) {
         for (const QPointer<QWidget>& control : paused) {
@@ -58,8 +62,10 @@ void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
         }
         if (focused)
             focused->setFocus();
-        if (shown && !RefusalDelay::Instance().Waiting())
+        if (shown && !RefusalDelay::Instance().Waiting()) {
             shown->setText(before);
+            FitText(shown);
+        }
         const MessageHold::Passing lockOwn;
         done(ok, problem);
     });
@@ -69,7 +75,7 @@ void CheckTyped(QWidget* dialog, QLabel* notice, QLineEdit* const& box, std::fun
 {
     const QString typed = box->text();
     WhileHashing(
-        dialog, notice, QStringLiteral("Checking the password..."),
+        dialog, notice, QCoreApplication::translate("PasswordBox", "Checking the password..."),
         [typed](QObject* context, Hashed done) {
             Module1::CheckPasswordAsync(typed, context, std::move(done));
         },

@@ -1,7 +1,9 @@
 #include "WaitNotice.h"
 
 #include "RefusalDelay.h"
+#include "TextFit.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -11,8 +13,12 @@ QString WaitText(int seconds)
 {
     if (seconds == 0)
         return {};
-    return seconds == 1 ? QStringLiteral("Wait 1 second before the next try.")
-                        : QStringLiteral("Wait %1 seconds before the next try.").arg(seconds);
+    // English shows untranslated, so one second has a text of its own; each translation gives its language's
+    // plural forms for the rest.
+    if (seconds == 1)
+        return QCoreApplication::translate("WaitNotice", "Wait 1 second before the next try.");
+    return QCoreApplication::translate("WaitNotice", "Wait %n seconds before the next try.", nullptr,
+                                       seconds);
 }
 } // namespace
 
@@ -24,6 +30,7 @@ QLabel* NewWaitNotice(QWidget* dialog, const QRect& place, QPushButton* ok)
     const auto update = [notice, ok] {
         const RefusalDelay& delay = RefusalDelay::Instance();
         notice->setText(WaitText(delay.StepsLeft()));
+        FitText(notice);
         ok->setEnabled(!delay.Waiting());
     };
     QObject::connect(&RefusalDelay::Instance(), &RefusalDelay::Changed, notice, update);

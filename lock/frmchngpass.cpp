@@ -5,6 +5,7 @@
 #include "Module1.h"
 #include "PasswordBox.h"
 #include "RefusalDelay.h"
+#include "TextFit.h"
 #include "Twips.h"
 #include "WaitNotice.h"
 
@@ -20,6 +21,7 @@ QLabel* NewLabel(const QString& caption, QWidget* parent, const QRect& place, QL
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setBuddy(box);
+    Lock::FitText(label);
     return label;
 }
 } // namespace
@@ -27,28 +29,28 @@ QLabel* NewLabel(const QString& caption, QWidget* parent, const QRect& place, QL
 QWidget* frmchngpass::CreateWindow()
 {
     // No icon of its own: the window manager shows the application's.
-    auto* form = new Lock::DialogWindow(QStringLiteral("Change Password"), Twips::Size(3750, 2520));
+    auto* form = new Lock::DialogWindow(tr("Change Password"), Twips::Size(3750, 2520));
     form->move(Twips::Point(2835, 3480));
 
     txtPassword = Lock::NewPasswordBox(form);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setGeometry(Twips::Rect(1320, 0, 2325, 345));
-    lblLabels = NewLabel(QStringLiteral("&Password:"), form, Twips::Rect(120, 0, 1080, 270), txtPassword);
+    lblLabels = NewLabel(tr("&Password:"), form, Twips::Rect(120, 0, 1080, 270), txtPassword);
     lblLabels->setObjectName(QStringLiteral("lblLabels"));
     newpas = Lock::NewPasswordBox(form);
     newpas->setObjectName(QStringLiteral("newpas"));
     newpas->setGeometry(Twips::Rect(1320, 360, 2295, 405));
-    lblnewpas = NewLabel(QStringLiteral("&New Password"), form, Twips::Rect(120, 480, 1215, 255), newpas);
+    lblnewpas = NewLabel(tr("&New Password"), form, Twips::Rect(120, 480, 1215, 255), newpas);
     lblnewpas->setObjectName(QStringLiteral("lblnewpas"));
     conpas = Lock::NewPasswordBox(form);
     conpas->setObjectName(QStringLiteral("conpas"));
     conpas->setGeometry(Twips::Rect(1320, 840, 2295, 375));
-    lblconf = NewLabel(QStringLiteral("&Confirm Password"), form, Twips::Rect(120, 840, 1215, 375), conpas);
+    lblconf = NewLabel(tr("&Confirm Password"), form, Twips::Rect(120, 840, 1215, 375), conpas);
     lblconf->setObjectName(QStringLiteral("lblconf"));
-    cmdOK = new QPushButton(QStringLiteral("OK"), form);
+    cmdOK = new QPushButton(tr("OK"), form);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(Twips::Rect(360, 2040, 1140, 390));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), form);
+    cmdCancel = new QPushButton(tr("Cancel"), form);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(Twips::Rect(2100, 2040, 1140, 390));
     lblWait = Lock::NewWaitNotice(form, Twips::Rect(120, 1440, 3510, 255), cmdOK);
@@ -92,19 +94,19 @@ void frmchngpass::CurrentPasswordAccepted()
 {
     Lock::RefusalDelay::Instance().Accepted();
     if (newpas->text() != conpas->text()) {
-        ShowMessage(QStringLiteral("New Password Not Confirmed"));
+        ShowMessage(tr("New Password Not Confirmed"));
         return;
     }
     // An empty password would open the lock with Enter alone.
     if (newpas->text().isEmpty()) {
-        ShowMessage(QStringLiteral("The new password is empty. Type the password the lock is to ask for, "
-                                   "then type it again to confirm it."));
+        ShowMessage(tr("The new password is empty. Type the password the lock is to ask for, "
+                       "then type it again to confirm it."));
         newpas->setFocus();
         return;
     }
     const QString password = newpas->text();
     Lock::WhileHashing(
-        Window(), lblWait, QStringLiteral("Setting the new password..."),
+        Window(), lblWait, tr("Setting the new password..."),
         [password](QObject* context, Lock::Hashed done) {
             Module1::SetPasswordAsync(password, context, [done = std::move(done)](const QString& problem) {
                 done(problem.isEmpty(), problem);

@@ -5,6 +5,7 @@
 #include "PasswordBox.h"
 #include "RefusalDelay.h"
 #include "SharpPictures.h"
+#include "TextFit.h"
 #include "Twips.h"
 #include "WaitNotice.h"
 
@@ -15,21 +16,22 @@
 
 QWidget* frmcode::CreateWindow()
 {
-    auto* form = new Lock::DialogWindow(QStringLiteral("Password"), Twips::Size(3750, 1545));
+    auto* form = new Lock::DialogWindow(tr("Password"), Twips::Size(3750, 1545));
     form->setWindowIcon(SharpIcon(QStringLiteral(":/pictures/padlock_open.ico")));
     form->move(Twips::Point(2835, 3480));
 
-    lblLabels = new QLabel(QStringLiteral("&Password:"), form);
+    lblLabels = new QLabel(tr("&Password:"), form);
     lblLabels->setObjectName(QStringLiteral("lblLabels"));
     lblLabels->setGeometry(Twips::Rect(105, 540, 1080, 270));
+    Lock::FitText(lblLabels);
     txtPassword = Lock::NewPasswordBox(form);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setGeometry(Twips::Rect(1290, 525, 2325, 345));
     lblLabels->setBuddy(txtPassword);
-    cmdOK = new QPushButton(QStringLiteral("OK"), form);
+    cmdOK = new QPushButton(tr("OK"), form);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(Twips::Rect(480, 1020, 1140, 390));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), form);
+    cmdCancel = new QPushButton(tr("Cancel"), form);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(Twips::Rect(2100, 1020, 1140, 390));
     lblWait = Lock::NewWaitNotice(form, Twips::Rect(105, 180, 3540, 255), cmdOK);

@@ -1,5 +1,6 @@
 #include "screenlock.h"
 
+#include "Decoration.h"
 #include "GraphicalButton.h"
 #include "LockGuard.h"
 #include "LockScreen.h"
@@ -35,12 +36,9 @@ QRect Scaled(const QRect& place, qreal scale)
         .toAlignedRect();
 }
 
-Lock::GraphicalButton* NewButton(const QString& picture, const QString& caption, QWidget* parent,
-                                 const QRect& place)
+Lock::GraphicalButton* NewButton(const QString& picture, const QString& caption, QWidget* parent)
 {
-    auto* button = new Lock::GraphicalButton(SharpIcon(picture), caption, parent);
-    button->setGeometry(place);
-    return button;
+    return new Lock::GraphicalButton(SharpIcon(picture), caption, parent);
 }
 } // namespace
 
@@ -55,30 +53,31 @@ QWidget* screenlock::CreateWindow()
                                           Qt::WindowStaysOnTopHint);
     form->setWindowIcon(SharpIcon(QStringLiteral(":/pictures/lock.ico")));
     KeepOffTaskBar(form);
+    // What a screen reader says as the lock comes up; the window has no title to say it.
+    form->setAccessibleName(tr("The screen is locked"));
     primaryArea_ = new QWidget(form);
     FollowScreens(form);
 
+    // The picture only decorates. The buttons lie on it but are not its children, so that assistive
+    // technology, which skips the picture, still finds them.
     Picture1 = new QLabel(primaryArea_);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture1->setFocusPolicy(Qt::StrongFocus);
+    Decoration::Mark(Picture1);
 
-    nopas = NewButton(QStringLiteral(":/pictures/padlock_closed.ico"), QStringLiteral("Relock"), Picture1,
-                      NopasPlace);
+    nopas = NewButton(QStringLiteral(":/pictures/padlock_closed.ico"), tr("Relock"), primaryArea_);
     nopas->setObjectName(QStringLiteral("nopas"));
-    pas = NewButton(QStringLiteral(":/pictures/padlock_open.ico"), QStringLiteral("Unlock"), Picture1,
-                    PasPlace);
+    pas = NewButton(QStringLiteral(":/pictures/padlock_open.ico"), tr("Unlock"), primaryArea_);
     pas->setObjectName(QStringLiteral("pas"));
-    chnpas = NewButton(QStringLiteral(":/pictures/key.ico"), QStringLiteral("change Password"), Picture1,
-                       ChnpasPlace);
+    chnpas = NewButton(QStringLiteral(":/pictures/key.ico"), tr("change Password"), primaryArea_);
     chnpas->setObjectName(QStringLiteral("chnpas"));
     FitToScreens();
 
-    // As designed, Tab runs from right to left.
-    QWidget::setTabOrder(Picture1, chnpas);
+    // As designed, Tab runs from right to left. The keyboard starts on Unlock, the way out for whoever comes
+    // to the lock.
     QWidget::setTabOrder(chnpas, pas);
     QWidget::setTabOrder(pas, nopas);
-    Picture1->setFocus();
+    pas->setFocus();
 
     connect(nopas, &Lock::GraphicalButton::clicked, this, [this] { nopas_Click(); });
     connect(pas, &Lock::GraphicalButton::clicked, this, [this] { pas_Click(); });
@@ -125,9 +124,11 @@ void screenlock::FitPicture(const QSize& screen)
     Picture1->setPixmap(picture);
     QFont small = Picture1->font();
     small.setPointSizeF(ButtonPointSize * scale);
-    nopas->setGeometry(Scaled(NopasPlace, scale));
-    pas->setGeometry(Scaled(PasPlace, scale));
-    chnpas->setGeometry(Scaled(ChnpasPlace, scale));
+    // The buttons' places are given within the picture.
+    const QPoint picturePlace = Picture1->pos();
+    nopas->setGeometry(Scaled(NopasPlace, scale).translated(picturePlace));
+    pas->setGeometry(Scaled(PasPlace, scale).translated(picturePlace));
+    chnpas->setGeometry(Scaled(ChnpasPlace, scale).translated(picturePlace));
     for (Lock::GraphicalButton* button : {nopas, pas, chnpas})
         button->setFont(small);
 }

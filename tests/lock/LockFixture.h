@@ -7,6 +7,7 @@
 #include "RefusalDelay.h"
 #include "ScriptedInputGrab.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -51,4 +52,20 @@ inline void Type(QLineEdit* box, const QString& text)
 {
     box->clear();
     QTest::keyClicks(box, text);
+}
+
+// Whether Tab, given to the window as the window system gives a key, takes the focus from the control that
+// has it to the one named, within one round of the Tab chain.
+inline bool TabReaches(QWidget* window, const QString& name)
+{
+    QWidget* const first = QApplication::focusWidget();
+    for (QWidget* focused = first; focused;) {
+        if (focused->objectName() == name)
+            return true;
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == focused || QApplication::focusWidget() == first)
+            return false;
+        focused = QApplication::focusWidget();
+    }
+    return false;
 }

@@ -5,6 +5,9 @@
 # Needs x_session.sh sourced, and: program, installation (its file), picture (the lock's bitmap), x_grab (the
 # grab probe), monitors (one WIDTHxHEIGHT+X+Y a monitor, the primary first).
 
+# shellcheck source=press_ok.sh
+source "$(dirname "${BASH_SOURCE[0]}")/press_ok.sh"
+
 holder_pid=
 other_pid=
 trap 'for pid in "$holder_pid" "$other_pid"; do if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; done
@@ -192,7 +195,7 @@ check_lock_holds() {
     wait_for 10 gone '^Login$' || fail "the Login message did not close on Enter"
     type_into Password "$password"
     # OK answers once the wait after the refusal is over.
-    wait_for 10 eval 'xdotool key Return; sleep 0.3; gone "^Password$"' || fail "the right password was not accepted"
+    click_ok_until_gone "$(named '^Password$')" || fail "the right password was not accepted"
     locked || fail "accepting the password closed the lock before Unlock"
     press Unlock
     wait_for 10 unlocked || fail "the second Unlock left the lock up"

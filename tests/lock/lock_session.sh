@@ -1,6 +1,9 @@
 # Sourced by the lock's end-to-end scripts after ../e2e/x_session.sh: the program's lock window, the ordinary
 # two-click unlock with the password in $password, the program's message boxes and a tool check that fails.
 
+# shellcheck source=press_ok.sh
+source "$(dirname "${BASH_SOURCE[0]}")/press_ok.sh"
+
 # A missing tool fails the test: it must not pass unnoticed on a machine without it.
 need() {
     local tool missing=()
@@ -44,7 +47,7 @@ unlock() {
     wait_for 10 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]' ||
         fail "the password dialog does not have the keyboard"
     xdotool type --delay 30 "$password"
-    wait_for 10 eval 'xdotool key Return; sleep 0.3; gone Password' || fail "the password was not accepted"
+    click_ok_until_gone "$dialog" || fail "the password was not accepted"
     xdotool mousemove --window "$(lock_window)" "$x" "$y" click 1
     wait_for 10 unlocked || fail "the second Unlock left the lock window up"
 }

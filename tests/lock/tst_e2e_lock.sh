@@ -60,11 +60,8 @@ refused() {
     xdotool key Return
     wait_for 10 gone '^Login$' || fail "the Login message did not close on Enter"
 }
-# After a refusal OK answers only once the wait is over: Enter is pressed until the dialog takes it.
-enter_until_gone() {
-    local dialog=$1
-    wait_for 10 eval 'xdotool key Return; sleep 0.3; gone "$dialog"'
-}
+# shellcheck source=press_ok.sh
+source "$(dirname "$0")/press_ok.sh"
 quit() {
     xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1
     wait_for 20 eval '! kill -0 "$orvane_pid" 2>/dev/null' || fail "the exit picture did not end the program"
@@ -85,7 +82,7 @@ xdotool key Return
 refused "a wrong password"
 # The refused text is selected, so the next typing replaces it.
 type_into Password "$shipped"
-enter_until_gone '^Password$' || fail "the shipped initial password was not accepted"
+click_ok_until_gone "$(named '^Password$')" || fail "the shipped initial password was not accepted"
 locked || fail "accepting the password closed the lock window before Unlock"
 press Unlock
 wait_for 10 unlocked || fail "the second Unlock left the lock window up"
@@ -125,7 +122,7 @@ type_into Password "$shipped"
 xdotool key Return
 refused "the old password"
 type_into Password "$chosen"
-enter_until_gone '^Password$' || fail "the new password was not accepted after a restart"
+click_ok_until_gone "$(named '^Password$')" || fail "the new password was not accepted after a restart"
 press Unlock
 wait_for 10 unlocked || fail "Unlock left the lock window up"
 quit

@@ -1,3 +1,4 @@
+#include "GermanTexts.h"
 #include "LockFixture.h"
 #include "PasswordHash.h"
 #include "RefusalDelay.h"
@@ -5,11 +6,14 @@
 #include "frmchngpass.h"
 #include "frmcode.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -42,6 +46,14 @@ private slots:
     void tabOrder();
     void accessKeys_data();
     void accessKeys();
+    void buttonsAreReachableNamedPushButtons_data();
+    void buttonsAreReachableNamedPushButtons();
+    void boxesAreNamedByTheirLabels_data();
+    void boxesAreNamedByTheirLabels();
+    void windowsAreNamedByTheirTitles_data() { DialogColumn(); }
+    void windowsAreNamedByTheirTitles();
+    void germanTextsAreShownAndFit_data() { DialogColumn(); }
+    void germanTextsAreShownAndFit();
 
     void passwordDialogSetsAndClearsUnlocked_data();
     void passwordDialogSetsAndClearsUnlocked();
@@ -401,6 +413,121 @@ void TestPasswordDialogs::accessKeys()
     cancel->setFocus();
     QTest::keyClick(cancel, Qt::Key(key), Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget()->objectName(), box);
+}
+
+void TestPasswordDialogs::buttonsAreReachableNamedPushButtons_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    for (const char* dialog : {"frmcode", "frmchngpass"}) {
+        QTest::addRow("%s OK", dialog) << dialog << "cmdOK"
+                                       << "OK";
+        QTest::addRow("%s Cancel", dialog) << dialog << "cmdCancel"
+                                           << "Cancel";
+    }
+}
+
+// Every button is reached by Tab from the first control, and a screen reader finds it as a push button with a
+// name that it can press.
+void TestPasswordDialogs::buttonsAreReachableNamedPushButtons()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+
+    Open(dialog);
+    QWidget* window = Dialog(dialog).Window();
+    QVERIFY2(TabReaches(window, button), qPrintable(button + QStringLiteral(" is not reached by Tab")));
+
+    QAccessibleInterface* shown =
+        QAccessible::queryAccessibleInterface(window->findChild<QPushButton*>(button));
+    QVERIFY(shown);
+    QCOMPARE(shown->role(), QAccessible::PushButton);
+    QCOMPARE(shown->text(QAccessible::Name), name);
+    QAccessibleActionInterface* actions = shown->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
+void TestPasswordDialogs::boxesAreNamedByTheirLabels_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("password") << "frmcode"
+                              << "txtPassword"
+                              << "Password:";
+    QTest::newRow("change, current") << "frmchngpass"
+                                     << "txtPassword"
+                                     << "Password:";
+    QTest::newRow("change, new") << "frmchngpass"
+                                 << "newpas"
+                                 << "New Password";
+    QTest::newRow("change, confirmation") << "frmchngpass"
+                                          << "conpas"
+                                          << "Confirm Password";
+}
+
+void TestPasswordDialogs::boxesAreNamedByTheirLabels()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, box);
+    QFETCH(QString, name);
+
+    Open(dialog);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(Box(dialog, qPrintable(box)));
+    QVERIFY(shown);
+    QCOMPARE(shown->role(), QAccessible::EditableText);
+    QCOMPARE(shown->text(QAccessible::Name), name);
+    // What is typed stays unsaid.
+    QVERIFY(shown->state().passwordEdit);
+}
+
+void TestPasswordDialogs::windowsAreNamedByTheirTitles()
+{
+    QFETCH(QString, dialog);
+    Open(dialog);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(Dialog(dialog).Window());
+    QVERIFY(shown);
+    QCOMPARE(shown->role(), QAccessible::Dialog);
+    QCOMPARE(shown->text(QAccessible::Name), dialog == QLatin1String("frmcode")
+                                                 ? QStringLiteral("Password")
+                                                 : QStringLiteral("Change Password"));
+}
+
+// With a German translation loaded the dialogs speak German, and every text fits its place, the longest wait
+// after refused passwords included.
+void TestPasswordDialogs::germanTextsAreShownAndFit()
+{
+    QFETCH(QString, dialog);
+    const GermanTexts german;
+    Lock::RefusalDelay::StepMs = 60'000; // no step passes during the test
+    Open(dialog);
+    QWidget* window = Dialog(dialog).Window();
+    QCOMPARE(window->windowTitle(),
+             GermanTexts::Of(dialog == QLatin1String("frmcode") ? QStringLiteral("Password")
+                                                                : QStringLiteral("Change Password")));
+    auto& delay = Lock::RefusalDelay::Instance();
+    while (delay.StepsLeft() < Lock::RefusalDelay::MostSteps)
+        delay.Refused();
+
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        const QString name = label->objectName();
+        if (name == QLatin1String("lblWait"))
+            QCOMPARE(label->text(), QStringLiteral("Warten Sie 30 Sekunden bis zum nächsten Versuch."));
+        else
+            QVERIFY2(GermanTexts::IsGerman(label->text()), qPrintable(label->text()));
+        QVERIFY2(TextFits(label->text(), label->font(), label->contentsRect(), label->wordWrap(), label),
+                 qPrintable(label->text()));
+    }
+    for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+        QVERIFY2(GermanTexts::IsGerman(button->text()), qPrintable(button->text()));
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        QVERIFY2(TextFits(button->text(), button->font(), button->rect().adjusted(margin, 0, -margin, 0),
+                          false, button),
+                 qPrintable(button->text()));
+    }
 }
 
 void TestPasswordDialogs::passwordDialogSetsAndClearsUnlocked_data()

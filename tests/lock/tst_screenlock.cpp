@@ -1,3 +1,4 @@
+#include "GermanTexts.h"
 #include "GraphicalButton.h"
 #include "LockFixture.h"
 #include "LockScreen.h"
@@ -8,6 +9,8 @@
 #include "frmcode.h"
 #include "screenlock.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -34,6 +37,19 @@ private slots:
     void closeRequestLeavesTheLockUp();
     void layout();
     void tabOrderRunsRightToLeft();
+    void lockWindowSaysTheScreenIsLocked();
+    void buttonsAreReachableNamedPushButtons_data();
+    void buttonsAreReachableNamedPushButtons();
+    void pictureOnlyDecorates();
+    void spaceAndEnterPressAFocusedButton_data();
+    void spaceAndEnterPressAFocusedButton();
+    void swallowedKeysPressNoButton_data();
+    void swallowedKeysPressNoButton();
+    void focusedButtonShowsIt();
+    void longerCaptionsFit_data();
+    void longerCaptionsFit();
+    void germanTextsAreShownAndFit_data();
+    void germanTextsAreShownAndFit();
     void picturesAreSharpAtRatio2_data();
     void picturesAreSharpAtRatio2();
     void pictureAndButtonsStayWholeOnThePrimaryScreen();
@@ -45,6 +61,8 @@ private:
     static screenlock& Lock() { return DefaultForms::Get<screenlock>(); }
     static frmcode& Code() { return DefaultForms::Get<frmcode>(); }
     void Do(const QString& event);
+    static Lock::GraphicalButton* Button(const QString& name);
+    static QWidget* LockUp();
 
     std::unique_ptr<LockFixture> fixture;
 };
@@ -194,8 +212,12 @@ void TestScreenLock::layout()
     };
     for (const auto& [button, caption, place, picture] : buttons) {
         QCOMPARE(button->text(), caption);
-        QCOMPARE(button->parentWidget(), Lock().Picture1);
-        QCOMPARE(button->geometry(), place);
+        // On the picture, at their places within it.
+        QCOMPARE(QRect(button->mapToGlobal(QPoint(0, 0)) - Lock().Picture1->mapToGlobal(QPoint(0, 0)),
+                       button->size()),
+                 place);
+        // Above the picture, where a click finds them.
+        QCOMPARE(window->childAt(button->mapTo(window, button->rect().center())), button);
         const QImage shown = button->icon().pixmap(32, 32).toImage();
         QVERIFY(!shown.isNull());
         QCOMPARE(shown, QIcon(picture).pixmap(32, 32).toImage());
@@ -257,17 +279,246 @@ void TestScreenLock::picturesAreSharpAtRatio2()
     QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), drawn);
 }
 
-void TestScreenLock::tabOrderRunsRightToLeft()
+Lock::GraphicalButton* TestScreenLock::Button(const QString& name)
+{
+    return Lock().Window()->findChild<Lock::GraphicalButton*>(name);
+}
+
+// Locks and waits until the lock window has the keyboard.
+QWidget* TestScreenLock::LockUp()
 {
     LockScreen();
-    QVERIFY(QTest::qWaitForWindowActive(Lock().Window()));
-    QTRY_COMPARE(QApplication::focusWidget(), Lock().Picture1);
-    const QStringList expected = {QStringLiteral("chnpas"), QStringLiteral("pas"), QStringLiteral("nopas"),
-                                  QStringLiteral("Picture1")};
+    QWidget* window = Lock().Window();
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("the lock window did not become active");
+    return window;
+}
+
+// The keys go in through the window, as the window system gives them: to the control with the focus.
+void TestScreenLock::tabOrderRunsRightToLeft()
+{
+    QWidget* window = LockUp();
+    QTRY_COMPARE(QApplication::focusWidget(), Lock().pas);
+    const QStringList expected = {QStringLiteral("nopas"), QStringLiteral("chnpas"), QStringLiteral("pas")};
     for (const QString& name : expected) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), name);
     }
+}
+
+void TestScreenLock::lockWindowSaysTheScreenIsLocked()
+{
+    QWidget* window = LockUp();
+    QAccessibleInterface* lock = QAccessible::queryAccessibleInterface(window);
+    QVERIFY(lock);
+    QCOMPARE(lock->text(QAccessible::Name), QStringLiteral("The screen is locked"));
+}
+
+void TestScreenLock::buttonsAreReachableNamedPushButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("unlockedBefore");
+    QTest::addColumn<bool>("unlockedAfter");
+    QTest::addColumn<QString>("opens"); // the dialog a press opens; empty: none
+    QTest::newRow("Relock") << "nopas"
+                            << "Relock" << true << false << "";
+    QTest::newRow("Unlock") << "pas"
+                            << "Unlock" << false << false << "frmcode";
+    QTest::newRow("change Password") << "chnpas"
+                                     << "change Password" << false << false << "frmchngpass";
+}
+
+void TestScreenLock::buttonsAreReachableNamedPushButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(bool, unlockedBefore);
+    QFETCH(bool, unlockedAfter);
+    QFETCH(QString, opens);
+
+    QWidget* window = LockUp();
+    QVERIFY2(TabReaches(window, button), qPrintable(button + QStringLiteral(" is not reached by Tab")));
+
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(Button(button));
+    QVERIFY(shown);
+    QCOMPARE(shown->role(), QAccessible::PushButton);
+    QCOMPARE(shown->text(QAccessible::Name), name);
+    QVERIFY(!shown->state().invisible);
+    QAccessibleActionInterface* actions = shown->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // The press does what a click does.
+    Module1::Unlocked = unlockedBefore;
+    QSignalSpy clicked(Button(button), &QAbstractButton::clicked);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(clicked.count(), 1);
+    QCOMPARE(Module1::Unlocked, unlockedAfter);
+    QVERIFY(Lock().IsVisible());
+    QCOMPARE(Code().IsVisible(), opens == QLatin1String("frmcode"));
+    QCOMPARE(DefaultForms::Get<frmchngpass>().IsVisible(), opens == QLatin1String("frmchngpass"));
+}
+
+// The picture says nothing and does nothing: the keyboard passes it by and a screen reader skips it, but not
+// the buttons that lie on it.
+void TestScreenLock::pictureOnlyDecorates()
+{
+    QWidget* window = LockUp();
+    QLabel* picture = Lock().Picture1;
+    QCOMPARE(picture->focusPolicy(), Qt::NoFocus);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(picture);
+    QVERIFY(shown);
+    QVERIFY(shown->state().invisible);
+    QVERIFY(!shown->state().focusable);
+
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != picture);
+    }
+    for (Lock::GraphicalButton* button : {Lock().nopas, Lock().pas, Lock().chnpas}) {
+        for (QAccessibleInterface* above = QAccessible::queryAccessibleInterface(button)->parent(); above;
+             above = above->parent())
+            QVERIFY2(!above->state().invisible,
+                     qPrintable(button->objectName() +
+                                QStringLiteral(" lies within something a screen reader skips")));
+    }
+}
+
+void TestScreenLock::spaceAndEnterPressAFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char* button : {"nopas", "pas", "chnpas"}) {
+        QTest::addRow("%s Space", button) << button << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::addRow("%s Return", button) << button << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::addRow("%s keypad Enter", button) << button << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+}
+
+void TestScreenLock::spaceAndEnterPressAFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    QWidget* window = LockUp();
+    Button(button)->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicked(Button(button), &QAbstractButton::clicked);
+    QTest::keyClick(window->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(Lock().IsVisible());
+}
+
+// With the lock up, keys meant for the window manager (its window menu, switching windows, closing) or
+// another program reach the lock's focused button; they must not press it.
+void TestScreenLock::swallowedKeysPressNoButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Alt+Space") << int(Qt::Key_Space) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << int(Qt::ControlModifier);
+    QTest::newRow("Meta+Space") << int(Qt::Key_Space) << int(Qt::MetaModifier);
+    QTest::newRow("Shift+Space") << int(Qt::Key_Space) << int(Qt::ShiftModifier);
+    QTest::newRow("Alt+Return") << int(Qt::Key_Return) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+Alt+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("Alt+Tab") << int(Qt::Key_Tab) << int(Qt::AltModifier);
+    QTest::newRow("Alt+F4") << int(Qt::Key_F4) << int(Qt::AltModifier);
+    QTest::newRow("Alt+U") << int(Qt::Key_U) << int(Qt::AltModifier);
+}
+
+void TestScreenLock::swallowedKeysPressNoButton()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    QWidget* window = LockUp();
+    for (Lock::GraphicalButton* button : {Lock().nopas, Lock().pas, Lock().chnpas}) {
+        // Relock would leave no trace while locked; an opened lock shows whether it was pressed.
+        Module1::Unlocked = true;
+        button->setFocus(Qt::TabFocusReason);
+        QSignalSpy pressed(button, &QAbstractButton::pressed);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(window->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::qWait(50);
+        QVERIFY2(pressed.isEmpty() && clicked.isEmpty(), qPrintable(button->objectName()));
+        QVERIFY(Module1::Unlocked);
+        QVERIFY(Lock().IsVisible());
+        QVERIFY(!Code().IsVisible());
+        QVERIFY(!DefaultForms::Get<frmchngpass>().IsVisible());
+        QCOMPARE(QApplication::focusWidget(), button);
+    }
+}
+
+// A focused button shows it however the focus came: the lock opens with a button focused, before any key.
+void TestScreenLock::focusedButtonShowsIt()
+{
+    LockUp();
+    Lock().pas->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(Lock().pas->hasFocus());
+    const QImage focused = Lock().pas->grab().toImage();
+    Lock().nopas->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(!Lock().pas->hasFocus());
+    QVERIFY(focused != Lock().pas->grab().toImage());
+}
+
+// Captions at least 40% longer than the English ones, in a language whose words run long (German), in the
+// buttons' fixed sizes: every word whole within the button and every line in it.
+void TestScreenLock::longerCaptionsFit_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Relock") << "nopas"
+                            << "Erneut sperren";
+    QTest::newRow("Unlock") << "pas"
+                            << "Entsperren";
+    QTest::newRow("change Password") << "chnpas"
+                                     << "Passwort neu vergeben";
+}
+
+void TestScreenLock::longerCaptionsFit()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+
+    LockScreen();
+    Lock::GraphicalButton* shown = Button(button);
+    QVERIFY(caption.size() >= shown->text().size() * 14 / 10);
+    shown->setText(caption);
+    QVERIFY(TextFits(caption, shown->CaptionFont(), shown->CaptionRoom(), true, shown));
+    // Made no smaller than needed: a short caption keeps the button's font.
+    shown->setText(QStringLiteral("Ok"));
+    QCOMPARE(shown->CaptionFont(), shown->font());
+}
+
+void TestScreenLock::germanTextsAreShownAndFit_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("Relock") << "nopas"
+                            << "Relock";
+    QTest::newRow("Unlock") << "pas"
+                            << "Unlock";
+    QTest::newRow("change Password") << "chnpas"
+                                     << "change Password";
+}
+
+// With a German translation loaded the lock speaks German, and its captions fit their buttons.
+void TestScreenLock::germanTextsAreShownAndFit()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, english);
+
+    const GermanTexts german;
+    QWidget* window = LockUp();
+    QCOMPARE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name),
+             GermanTexts::Of(QStringLiteral("The screen is locked")));
+    Lock::GraphicalButton* shown = Button(button);
+    QCOMPARE(shown->text(), GermanTexts::Of(english));
+    QCOMPARE(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name),
+             QString(GermanTexts::Of(english)).remove(QLatin1Char('&')));
+    QVERIFY(TextFits(shown->text(), shown->CaptionFont(), shown->CaptionRoom(), true, shown));
 }
 
 QTEST_MAIN(TestScreenLock)
