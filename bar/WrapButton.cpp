@@ -1,27 +1,11 @@
 #include "WrapButton.h"
 
-#include <QFontMetrics>
+#include "TextFit.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include <algorithm>
-
 WrapButton::WrapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
-
-QFont WrapButton::FittingFont(const QString& caption, const QRect& area, int flags) const
-{
-    // A caption longer than the button was designed for (a translation, most often) is set smaller until its
-    // longest word fits the width and its lines the height, down to a size still readable.
-    QFont fitting = font();
-    const qreal smallest = std::min(fitting.pointSizeF(), SmallestPointSize);
-    while (fitting.pointSizeF() > smallest) {
-        const QRect needed = QFontMetrics(fitting).boundingRect(area, flags, caption);
-        if (needed.width() <= area.width() && needed.height() <= area.height())
-            break;
-        fitting.setPointSizeF(std::max(smallest, fitting.pointSizeF() - PointSizeStep));
-    }
-    return fitting;
-}
 
 void WrapButton::paintEvent(QPaintEvent*)
 {
@@ -42,6 +26,7 @@ void WrapButton::paintEvent(QPaintEvent*)
     int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
     if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
         flags |= Qt::TextHideMnemonic;
-    painter.setFont(FittingFont(caption, textArea, flags));
+    // A caption longer than the button was designed for, a translation most often, is set smaller.
+    painter.setFont(TextFit::FittingFont(font(), textArea.size(), flags, caption, this));
     painter.drawItemText(textArea, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);
 }

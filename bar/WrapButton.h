@@ -10,13 +10,6 @@ class WrapButton : public QPushButton {
 public:
     explicit WrapButton(const QString& caption, QWidget* parent = nullptr);
 
-    // The button's font, made smaller where `caption` would not fit `area` whole.
-    QFont FittingFont(const QString& caption, const QRect& area, int flags) const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    static constexpr qreal SmallestPointSize = 6.0;
-    static constexpr qreal PointSizeStep = 0.5;
 };

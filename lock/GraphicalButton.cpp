@@ -43,8 +43,8 @@ QRect GraphicalButton::CaptionRoom() const
 QFont GraphicalButton::CaptionFont() const
 {
     const QRect room = CaptionRoom();
-    return FittingFont(font(), QSize(room.width(), int(room.height() * CaptionShare)), CaptionFlags, text(),
-                       this);
+    return TextFit::FittingFont(font(), QSize(room.width(), int(room.height() * CaptionShare)), CaptionFlags,
+                                text(), this);
 }
 
 QRect GraphicalButton::CaptionRect() const

@@ -53,7 +53,7 @@ void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
     }
     const QString before = notice->text();
     notice->setText(saying);
-    FitText(notice);
+    TextFit::FitText(notice);
     QPointer<QLabel> shown(notice);
     start(dialog, [paused, focused, shown, before, done = std::move(done)](bool ok, const QString& problem) {
         for (const QPointer<QWidget>& control : paused) {
@@ -64,7 +64,7 @@ void WhileHashing(QWidget* dialog, QLabel* notice, const QString& saying,
             focused->setFocus();
         if (shown && !RefusalDelay::Instance().Waiting()) {
             shown->setText(before);
-            FitText(shown);
+            TextFit::FitText(shown);
         }
         const MessageHold::Passing lockOwn;
         done(ok, problem);

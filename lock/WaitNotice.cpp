@@ -30,7 +30,7 @@ QLabel* NewWaitNotice(QWidget* dialog, const QRect& place, QPushButton* ok)
     const auto update = [notice, ok] {
         const RefusalDelay& delay = RefusalDelay::Instance();
         notice->setText(WaitText(delay.StepsLeft()));
-        FitText(notice);
+        TextFit::FitText(notice);
         ok->setEnabled(!delay.Waiting());
     };
     QObject::connect(&RefusalDelay::Instance(), &RefusalDelay::Changed, notice, update);

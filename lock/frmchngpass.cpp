@@ -21,7 +21,7 @@ QLabel* NewLabel(const QString& caption, QWidget* parent, const QRect& place, QL
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setBuddy(box);
-    Lock::FitText(label);
+    TextFit::FitText(label);
     return label;
 }
 } // namespace

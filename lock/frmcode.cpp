@@ -23,7 +23,7 @@ QWidget* frmcode::CreateWindow()
     lblLabels = new QLabel(tr("&Password:"), form);
     lblLabels->setObjectName(QStringLiteral("lblLabels"));
     lblLabels->setGeometry(Twips::Rect(105, 540, 1080, 270));
-    Lock::FitText(lblLabels);
+    TextFit::FitText(lblLabels);
     txtPassword = Lock::NewPasswordBox(form);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setGeometry(Twips::Rect(1290, 525, 2325, 345));

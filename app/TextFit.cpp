@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace Lock {
+namespace TextFit {
 namespace {
 // The smallest a text is drawn, against the font it was given: a translation half as long again as the
 // English text fits well above it.
@@ -43,4 +43,4 @@ void FitText(QLabel* label)
         int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextShowMnemonic;
     label->setFont(FittingFont(base, label->contentsRect().size(), flags, label->text(), label));
 }
-} // namespace Lock
+} // namespace TextFit
