@@ -5,13 +5,15 @@
     <name>BrowserWindows</name>
     <message>
         <source>The web browser has ended unexpectedly, and its windows have closed. Choose Web to open a new one.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Webbrowser wurde unerwartet beendet, und seine Fenster wurden geschlossen. Wählen Sie Web, um einen neuen zu öffnen.</translation>
     </message>
     <message>
         <source>The web browser cannot be opened, because its process could not be started.
 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Webbrowser kann nicht geöffnet werden, weil sein Prozess nicht gestartet werden konnte.
+
+%1</translation>
     </message>
 </context>
 <context>
@@ -122,42 +124,42 @@
     <name>DownloadList</name>
     <message>
         <source>Downloads</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloads</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>%1: %2 of %3</source>
         <extracomment>%1 is the file&apos;s name, %2 how much of it has come and %3 its whole size</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 von %3</translation>
     </message>
     <message>
         <source>%1: %2</source>
         <extracomment>%1 is the file&apos;s name, %2 how much of it has come, when its size is not known</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>%1: done, saved as %2</source>
         <extracomment>%1 is the file&apos;s name, %2 where it was saved</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1: fertig, gespeichert als %2</translation>
     </message>
     <message>
         <source>%1: cancelled</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: abgebrochen</translation>
     </message>
     <message>
         <source>%1: failed: %2</source>
         <extracomment>%1 is the file&apos;s name, %2 Qt WebEngine&apos;s reason</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1: fehlgeschlagen: %2</translation>
     </message>
 </context>
 <context>
     <name>EngineWebView</name>
     <message>
         <source>Save As</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern unter</translation>
     </message>
 </context>
 <context>
@@ -177,26 +179,41 @@
     </message>
 </context>
 <context>
+    <name>LockScreen</name>
+    <message>
+        <source>The screen could not be locked: another program holds the keyboard.</source>
+        <translation>Der Bildschirm konnte nicht gesperrt werden: Ein anderes Programm hält die Tastatur.</translation>
+    </message>
+    <message>
+        <source>The screen could not be locked: another program holds the mouse.</source>
+        <translation>Der Bildschirm konnte nicht gesperrt werden: Ein anderes Programm hält die Maus.</translation>
+    </message>
+    <message>
+        <source>The screen could not be locked: the lock window was closed.</source>
+        <translation>Der Bildschirm konnte nicht gesperrt werden: Das Sperrfenster wurde geschlossen.</translation>
+    </message>
+</context>
+<context>
     <name>LockTriggers</name>
     <message>
         <source>Choose another key as %1 in the [%2] section of %3, or leave it empty.</source>
         <extracomment>%1 is the setting&apos;s name, %2 its section and %3 the settings file</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie eine andere Taste als %1 im Abschnitt [%2] von %3, oder lassen Sie ihn leer.</translation>
     </message>
     <message>
         <source>%1 cannot lock the screen: it is not a key Orvane knows, or it would take a key that types text from every program. %2</source>
         <extracomment>%1 is the key as the user wrote it, %2 where to choose another</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann den Bildschirm nicht sperren: Orvane kennt diese Taste nicht, oder sie würde allen Programmen eine Taste nehmen, die Text eingibt. %2</translation>
     </message>
     <message>
         <source>%1 cannot lock the screen: another program uses that key. %2</source>
         <extracomment>%1 is the key as the user wrote it, %2 where to choose another</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann den Bildschirm nicht sperren: Ein anderes Programm verwendet diese Taste. %2</translation>
     </message>
     <message>
         <source>%1 cannot lock the screen: the keyboard has no such key. %2</source>
         <extracomment>%1 is the key as the user wrote it, %2 where to choose another</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann den Bildschirm nicht sperren: Die Tastatur hat keine solche Taste. %2</translation>
     </message>
 </context>
 <context>
@@ -258,6 +275,21 @@
         <source>The screen is not locked: the stored lock password cannot be checked by this version of Orvane (its hash uses settings this version does not accept), so nothing could unlock the screen. To use the initial password instead, remove the line starting with &quot;pass=&quot; from the [Settings] section of %1, then start Orvane again.</source>
         <extracomment>&quot;pass=&quot; and &quot;[Settings]&quot; are written in the file as they are; %1 is the file.</extracomment>
         <translation>Der Bildschirm ist nicht gesperrt: Das gespeicherte Sperrkennwort kann von dieser Version von Orvane nicht geprüft werden (sein Hash verwendet Einstellungen, die diese Version nicht annimmt), sodass nichts den Bildschirm entsperren könnte. Um stattdessen das anfängliche Kennwort zu verwenden, entfernen Sie die Zeile, die mit „pass=“ beginnt, aus dem Abschnitt [Settings] von %1 und starten Sie Orvane erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordBox</name>
+    <message>
+        <source>Invalid Password, try again!</source>
+        <translation>Ungültiges Kennwort, versuchen Sie es erneut!</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Anmeldung</translation>
+    </message>
+    <message>
+        <source>Checking the password...</source>
+        <translation>Das Kennwort wird geprüft...</translation>
     </message>
 </context>
 <context>
@@ -356,11 +388,11 @@
     <name>Startup</name>
     <message>
         <source>Orvane is already running but does not answer. Close it, or end it if it stays stuck, then start Orvane again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane läuft bereits, antwortet aber nicht. Schließen Sie es, oder beenden Sie es, falls es hängen bleibt, und starten Sie Orvane dann erneut.</translation>
     </message>
     <message>
         <source>Orvane cannot tell whether it is already running, because it has no private folder for that (%1). Starting it again would open a second bar, and whichever bar closes last would overwrite what was saved in the other.</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvane kann nicht erkennen, ob es bereits läuft, weil es dafür keinen privaten Ordner hat (%1). Ein erneuter Start würde eine zweite Leiste öffnen, und die zuletzt geschlossene Leiste würde überschreiben, was die andere gespeichert hat.</translation>
     </message>
 </context>
 <context>
@@ -402,6 +434,20 @@
     </message>
 </context>
 <context>
+    <name>WaitNotice</name>
+    <message>
+        <source>Wait 1 second before the next try.</source>
+        <translation>Warten Sie 1 Sekunde bis zum nächsten Versuch.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Wait %n seconds before the next try.</source>
+        <translation>
+            <numerusform>Warten Sie %n Sekunde bis zum nächsten Versuch.</numerusform>
+            <numerusform>Warten Sie %n Sekunden bis zum nächsten Versuch.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>WatchedStart</name>
     <message>
         <source>the system could not start another process</source>
@@ -418,100 +464,102 @@
     <name>WebViewFactory</name>
     <message>
         <source>Its sandbox, which keeps web pages away from your files, does not work for the root user. Start Orvane as an ordinary user to browse the web.</source>
-        <translation type="unfinished"></translation>
+        <translation>Seine Sandbox, die Webseiten von Ihren Dateien fernhält, funktioniert für den Benutzer root nicht. Starten Sie Orvane als gewöhnlicher Benutzer, um im Web zu surfen.</translation>
     </message>
     <message>
         <source>Qt WebEngine could not make a web view.</source>
-        <translation type="unfinished"></translation>
+        <translation>Qt WebEngine konnte keine Webansicht erstellen.</translation>
     </message>
     <message>
         <source>The module %1 is missing; it was looked for as %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Modul %1 fehlt; gesucht wurde es als %2.</translation>
     </message>
     <message>
         <source> and </source>
         <comment>between the places the module was looked for</comment>
-        <translation type="unfinished"> und </translation>
+        <translation> und </translation>
     </message>
     <message>
         <source>%1 is not this program&apos;s web engine module.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist nicht das Web-Engine-Modul dieses Programms.</translation>
     </message>
 </context>
 <context>
     <name>frmAbout</name>
     <message>
         <source>About Orvane</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Orvane</translation>
     </message>
     <message>
         <source>Version 3.0</source>
-        <translation type="unfinished"></translation>
+        <translation>Version 3.0</translation>
     </message>
     <message>
         <source>A Simple little Windows 95 Helper bar</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine einfache kleine Helferleiste für Windows 95</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>&amp;System Info...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Systeminfo...</translation>
     </message>
     <message>
         <source>System Information Is Unavailable At This Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Systeminformationen sind zurzeit nicht verfügbar</translation>
     </message>
 </context>
 <context>
     <name>frmBrowser</name>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Zurück</translation>
     </message>
     <message>
         <source>Forward</source>
-        <translation type="unfinished"></translation>
+        <translation>Vor</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Stopp</translation>
     </message>
     <message>
         <source>Refresh</source>
-        <translation type="unfinished"></translation>
+        <translation>Neu laden</translation>
     </message>
     <message>
         <source>Home</source>
-        <translation type="unfinished"></translation>
+        <translation>Startseite</translation>
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen</translation>
     </message>
     <message>
         <source>Browse the Web</source>
-        <translation type="unfinished"></translation>
+        <translation>Im Web surfen</translation>
     </message>
     <message>
         <source>&amp;Address:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Adresse:</translation>
     </message>
     <message>
         <source>Loading</source>
-        <translation type="unfinished"></translation>
+        <translation>Laden</translation>
     </message>
     <message>
         <source>The web browser cannot be opened, because its web engine could not be loaded.
 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Webbrowser kann nicht geöffnet werden, weil seine Web-Engine nicht geladen werden konnte.
+
+%1</translation>
     </message>
     <message>
         <source>Working...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte warten...</translation>
     </message>
 </context>
 <context>
@@ -589,11 +637,69 @@
     <name>frmSplash</name>
     <message>
         <source>Loading</source>
-        <translation type="unfinished"></translation>
+        <translation>Laden</translation>
     </message>
     <message>
         <source>Version 3.0</source>
-        <translation type="unfinished"></translation>
+        <translation>Version 3.0</translation>
+    </message>
+</context>
+<context>
+    <name>frmchngpass</name>
+    <message>
+        <source>Change Password</source>
+        <translation>Kennwort ändern</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Kennwort:</translation>
+    </message>
+    <message>
+        <source>&amp;New Password</source>
+        <translation>&amp;Neues Kennwort</translation>
+    </message>
+    <message>
+        <source>&amp;Confirm Password</source>
+        <translation>Kennwort &amp;bestätigen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>New Password Not Confirmed</source>
+        <translation>Neues Kennwort nicht bestätigt</translation>
+    </message>
+    <message>
+        <source>The new password is empty. Type the password the lock is to ask for, then type it again to confirm it.</source>
+        <translation>Das neue Kennwort ist leer. Geben Sie das Kennwort ein, nach dem die Sperre fragen soll, und geben Sie es zur Bestätigung noch einmal ein.</translation>
+    </message>
+    <message>
+        <source>Setting the new password...</source>
+        <translation>Das neue Kennwort wird gesetzt...</translation>
+    </message>
+</context>
+<context>
+    <name>frmcode</name>
+    <message>
+        <source>Password</source>
+        <translation>Kennwort</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Kennwort:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -671,6 +777,25 @@
     <message>
         <source>Mode:</source>
         <translation>Modus:</translation>
+    </message>
+</context>
+<context>
+    <name>screenlock</name>
+    <message>
+        <source>The screen is locked</source>
+        <translation>Der Bildschirm ist gesperrt</translation>
+    </message>
+    <message>
+        <source>Relock</source>
+        <translation>Sperren</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Entsperren</translation>
+    </message>
+    <message>
+        <source>change Password</source>
+        <translation>Kennwort ändern</translation>
     </message>
 </context>
 </TS>
