@@ -791,7 +791,7 @@
     </message>
     <message>
         <source>Unlock</source>
-        <translation>Entsperren</translation>
+        <translation>Öffnen</translation>
     </message>
     <message>
         <source>change Password</source>

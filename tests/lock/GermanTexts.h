@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHash>
 #include <QRect>
 #include <QStringList>
 #include <QTranslator>
 #include <QWidget>
+#include <QXmlStreamReader>
 
-// The lock's texts in German, whose words run longer than the English ones, for as long as it lives: a
-// translator as a translation file would give it, so that what the windows show is what a German user sees.
+// The lock's texts in the German that ships with the program, whose words run longer than the English ones,
+// for as long as it lives, so that what the windows show is what a German user sees.
 class GermanTexts : public QTranslator {
 public:
     GermanTexts() { QCoreApplication::installTranslator(this); }
@@ -30,29 +32,37 @@ public:
     static bool IsGerman(const QString& text) { return Table().values().contains(text); }
 
 private:
+    // The German translation that ships with the program, read from its source in the tree. A numerus text
+    // takes its plural form.
     static const QHash<QString, QString>& Table()
     {
-        static const QHash<QString, QString> german = {
-            {QStringLiteral("The screen is locked"), QStringLiteral("Der Bildschirm ist gesperrt")},
-            {QStringLiteral("Relock"), QStringLiteral("Erneut sperren")},
-            {QStringLiteral("Unlock"), QStringLiteral("Entsperren")},
-            {QStringLiteral("change Password"), QStringLiteral("Passwort ändern")},
-            {QStringLiteral("Password"), QStringLiteral("Passwort")},
-            {QStringLiteral("&Password:"), QStringLiteral("&Passwort:")},
-            {QStringLiteral("OK"), QStringLiteral("OK")},
-            {QStringLiteral("Cancel"), QStringLiteral("Abbrechen")},
-            {QStringLiteral("Change Password"), QStringLiteral("Passwort ändern")},
-            {QStringLiteral("&New Password"), QStringLiteral("&Neues Passwort")},
-            {QStringLiteral("&Confirm Password"), QStringLiteral("Passwort &bestätigen")},
-            {QStringLiteral("Wait 1 second before the next try."),
-             QStringLiteral("Warten Sie 1 Sekunde bis zum nächsten Versuch.")},
-            {QStringLiteral("Wait %n seconds before the next try."),
-             QStringLiteral("Warten Sie %n Sekunden bis zum nächsten Versuch.")},
-            {QStringLiteral("Checking the password..."), QStringLiteral("Das Passwort wird geprüft …")},
-            {QStringLiteral("Setting the new password..."),
-             QStringLiteral("Das neue Passwort wird festgelegt …")},
-        };
+        static const QHash<QString, QString> german =
+            Read(QStringLiteral(ORVANE_SOURCE_DIR "/translations/orvane_de.ts"));
         return german;
+    }
+
+    static QHash<QString, QString> Read(const QString& path)
+    {
+        QHash<QString, QString> table;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("the German translation %s cannot be read", qPrintable(path));
+        QXmlStreamReader xml(&file);
+        QString source;
+        bool numerus = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("message"))
+                numerus = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+            else if (xml.name() == QLatin1String("source"))
+                source = xml.readElementText();
+            else if ((xml.name() == QLatin1String("translation") && !numerus) ||
+                     xml.name() == QLatin1String("numerusform"))
+                table.insert(source, xml.readElementText());
+        }
+        return table;
     }
 };
 
