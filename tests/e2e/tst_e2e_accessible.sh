@@ -107,7 +107,10 @@ check "the password dialog: everything that can be pressed or reached has a name
 password_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(window_named Password)" ]; }
 wait_for 10 password_has_keyboard || fail "the password dialog does not have the keyboard"
 xdotool type --delay 30 "$password"
-wait_for 10 eval 'xdotool key Return; sleep 0.3; gone Password' || fail "the password was not accepted"
+# One Enter: the check takes a moment, and an Enter after the dialog has gone would press the lock's focused
+# button.
+xdotool key Return
+wait_for 20 gone Password || fail "the password was not accepted"
 click_on --size "$screen" Unlock
 wait_for 10 unlocked || fail "the second Unlock left the lock window up"
 
