@@ -1,6 +1,7 @@
 // The About window: its controls as designed, its keys, closing and reopening, the modal show over its owner,
 // "&System Info..." leaving it open, what assistive technology is told of it, and its texts in a longer
 // language.
+#include "AccessibleChecks.h"
 #include "Decoration.h"
 #include "Fakes.h"
 #include "InstalledRegistry.h"
@@ -62,18 +63,6 @@ bool ShowActive(frmAbout& about)
 {
     about.Show();
     return QTest::qWaitForWindowActive(about.Window());
-}
-
-// Presses Tab, as a person would, until `target` has the focus or every control has had its turn.
-bool ReachedByTab(QWidget* window, QWidget* target)
-{
-    const qsizetype controls = window->findChildren<QWidget*>().size();
-    for (qsizetype press = 0; press <= controls; ++press) {
-        if (QApplication::focusWidget() == target)
-            return true;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    return false;
 }
 
 // The width a button's caption may take without touching its edges.
@@ -371,13 +360,9 @@ void tst_frmAbout::buttonsForAssistiveTechnology()
     QVERIFY(ShowActive(f.about));
     auto* button = f.about.Window()->findChild<QPushButton*>(name);
     QVERIFY(button);
-    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(button);
-    QVERIFY(control);
-    QCOMPARE(control->role(), QAccessible::PushButton);
-    QCOMPARE(control->text(QAccessible::Name), spoken);
-    QVERIFY(control->actionInterface());
-    QVERIFY(control->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    QVERIFY(control->state().focusable);
+    const QString problem = NotANamedPushButton(button, spoken);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(QAccessible::queryAccessibleInterface(button)->state().focusable);
     QVERIFY2(ReachedByTab(f.about.Window(), button), qPrintable(name));
 }
 

@@ -1,3 +1,4 @@
+#include "AccessibleChecks.h"
 #include "BarFixture.h"
 #include "PictureButton.h"
 #include "Twips.h"
@@ -271,16 +272,12 @@ void TestBar::tabReachesEveryControlAndNamesIt()
     for (qsizetype i = 0; i < order.size(); ++i) {
         QAbstractButton* button = order[i];
         QCOMPARE(QApplication::focusWidget(), button);
-        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
-        QVERIFY(access);
-        QCOMPARE(access->role(), QAccessible::Button);
         // A picture is named by its tooltip, a push button by its caption without the access key's mark.
         const QString name =
             qobject_cast<PictureButton*>(button) ? button->toolTip() : QString(button->text()).remove(u'&');
         QVERIFY(!name.isEmpty());
-        QCOMPARE(access->text(QAccessible::Name), name);
-        QVERIFY(access->actionInterface());
-        QVERIFY(access->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        const QString problem = NotANamedPushButton(button, name);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTest::keyClick(button, Qt::Key_Tab);
     }
     QCOMPARE(QApplication::focusWidget(), order.first());

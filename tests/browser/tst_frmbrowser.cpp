@@ -1,4 +1,5 @@
 #include "../about/LongerTranslation.h"
+#include "AccessibleChecks.h"
 #include "FakeWebView.h"
 #include "Fakes.h"
 #include "Form.h"
@@ -89,17 +90,6 @@ QWidget* ToolButton(const frmBrowser& browser, const QString& key)
     return action ? browser.tbToolBar->widgetForAction(action) : nullptr;
 }
 
-// Presses Tab, as a person would, until `target` has the focus or every control has had its turn.
-bool ReachedByTab(frmBrowser& browser, QWidget* target)
-{
-    const qsizetype controls = browser.Window()->findChildren<QWidget*>().size();
-    for (qsizetype press = 0; press <= controls; ++press) {
-        if (QApplication::focusWidget() == target)
-            return true;
-        Type(browser, Qt::Key_Tab);
-    }
-    return false;
-}
 } // namespace
 
 class tst_frmBrowser : public QObject {
@@ -704,14 +694,10 @@ void tst_frmBrowser::toolButtonsForAssistiveTechnology()
     QVERIFY(button);
 
     // A picture only, so it is called what its tooltip says.
-    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(button);
-    QVERIFY(control);
-    QCOMPARE(control->role(), QAccessible::PushButton);
-    QCOMPARE(control->text(QAccessible::Name), key);
-    QCOMPARE(control->text(QAccessible::Name), button->toolTip());
-    QVERIFY(control->actionInterface());
-    QVERIFY(control->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    QVERIFY(control->state().focusable);
+    const QString problem = NotANamedPushButton(button, key);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(button->toolTip(), key);
+    QVERIFY(QAccessible::queryAccessibleInterface(button)->state().focusable);
 
     // A click leaves the keyboard where it was.
     QCOMPARE(QApplication::focusWidget(), browser.brwWebBrowser->Widget());
@@ -721,7 +707,7 @@ void tst_frmBrowser::toolButtonsForAssistiveTechnology()
 
     // Tab reaches it, it is drawn otherwise with the focus, and Space presses it.
     const QImage unfocused = button->grab().toImage();
-    QVERIFY(ReachedByTab(browser, button));
+    QVERIFY(ReachedByTab(browser.Window(), button));
     QVERIFY(button->grab().toImage() != unfocused);
     QTest::keyClick(browser.Window()->windowHandle(), Qt::Key_Space);
     QCOMPARE(view.calls, QStringList{call});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessibleChecks.h"
 #include "Fakes.h"
 #include "Form.h"
 #include "LockScreen.h"
@@ -52,20 +53,4 @@ inline void Type(QLineEdit* box, const QString& text)
 {
     box->clear();
     QTest::keyClicks(box, text);
-}
-
-// Whether Tab, given to the window as the window system gives a key, takes the focus from the control that
-// has it to the one named, within one round of the Tab chain.
-inline bool TabReaches(QWidget* window, const QString& name)
-{
-    QWidget* const first = QApplication::focusWidget();
-    for (QWidget* focused = first; focused;) {
-        if (focused->objectName() == name)
-            return true;
-        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
-        if (QApplication::focusWidget() == focused || QApplication::focusWidget() == first)
-            return false;
-        focused = QApplication::focusWidget();
-    }
-    return false;
 }

@@ -438,16 +438,11 @@ void TestPasswordDialogs::buttonsAreReachableNamedPushButtons()
 
     Open(dialog);
     QWidget* window = Dialog(dialog).Window();
-    QVERIFY2(TabReaches(window, button), qPrintable(button + QStringLiteral(" is not reached by Tab")));
-
-    QAccessibleInterface* shown =
-        QAccessible::queryAccessibleInterface(window->findChild<QPushButton*>(button));
-    QVERIFY(shown);
-    QCOMPARE(shown->role(), QAccessible::PushButton);
-    QCOMPARE(shown->text(QAccessible::Name), name);
-    QAccessibleActionInterface* actions = shown->actionInterface();
-    QVERIFY(actions);
-    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    auto* pushButton = window->findChild<QPushButton*>(button);
+    QVERIFY(pushButton);
+    QVERIFY2(ReachedByTab(window, pushButton), qPrintable(button + QStringLiteral(" is not reached by Tab")));
+    const QString problem = NotANamedPushButton(pushButton, name);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestPasswordDialogs::boxesAreNamedByTheirLabels_data()

@@ -338,16 +338,13 @@ void TestScreenLock::buttonsAreReachableNamedPushButtons()
     QFETCH(QString, opens);
 
     QWidget* window = LockUp();
-    QVERIFY2(TabReaches(window, button), qPrintable(button + QStringLiteral(" is not reached by Tab")));
-
+    QVERIFY2(ReachedByTab(window, Button(button)),
+             qPrintable(button + QStringLiteral(" is not reached by Tab")));
+    const QString problem = NotANamedPushButton(Button(button), name);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(Button(button));
-    QVERIFY(shown);
-    QCOMPARE(shown->role(), QAccessible::PushButton);
-    QCOMPARE(shown->text(QAccessible::Name), name);
     QVERIFY(!shown->state().invisible);
     QAccessibleActionInterface* actions = shown->actionInterface();
-    QVERIFY(actions);
-    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
     // The press does what a click does.
     Module1::Unlocked = unlockedBefore;
