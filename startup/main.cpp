@@ -138,6 +138,10 @@ int main(int argc, char* argv[])
                                                 "again."));
         return 1;
     }
+    // The folder was looked at before the translations were loaded; looked at again, it says why in the
+    // user's language.
+    if (!folderProblem.isEmpty())
+        SingleInstance::UserFolder(&folderProblem);
     if (!folderProblem.isEmpty())
         ShowMessage(QCoreApplication::translate(
                         "Startup",
