@@ -43,8 +43,8 @@ package_packages=(
 )
 # The tests: a real X server driven by real input, two window managers, monitors, screenshots, the pictures'
 # checker, a Wayland compositor with XWayland, the selection read from the command line, a private bus with a
-# stand-in login manager, the accessibility bus and its Python client, the Windows cross-compiler with Wine to run what it builds, and the package tools for
-# the package test.
+# stand-in login manager, the accessibility bus and its Python client, the Windows cross-compiler with Wine to
+# run what it builds, and the package tools for the package test.
 test_packages=(
     python3
     xvfb
