@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QtMath>
 
@@ -27,5 +28,12 @@ constexpr QSize Size(int width, int height)
 constexpr QRect Rect(int left, int top, int width, int height)
 {
     return {Point(left, top), Size(width, height)};
+}
+// A place of a layout at `scale` times its size, for a window shrunk to fit a small screen: the whole pixels
+// that cover it.
+inline QRect Scaled(const QRect& place, qreal scale)
+{
+    return QRectF(place.x() * scale, place.y() * scale, place.width() * scale, place.height() * scale)
+        .toAlignedRect();
 }
 } // namespace Twips

@@ -94,12 +94,6 @@ double FitScale()
         return 1.0;
     return double(screen->availableGeometry().height()) / designed;
 }
-
-QRect Scaled(const QRect& rect, double scale)
-{
-    return {qRound(rect.x() * scale), qRound(rect.y() * scale), qRound(rect.width() * scale),
-            qRound(rect.height() * scale)};
-}
 } // namespace
 
 frmMain::frmMain(QObject* parent) : Form(parent) {}
@@ -133,9 +127,9 @@ QWidget* frmMain::CreateWindow()
     // What the controls need as designed; the bar's placement never makes the client smaller than this.
     QRect controls;
     for (const PictureControl& design : Pictures)
-        controls |= Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_);
+        controls |= Twips::Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_);
     for (const ButtonControl& design : Buttons)
-        controls |= Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_);
+        controls |= Twips::Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_);
     client->setMinimumSize(controls.right() + 1, controls.bottom() + 1);
     return window;
 }
@@ -169,7 +163,7 @@ void frmMain::CreatePictures(QWidget* client)
         auto* picture = new PictureButton(client);
         picture->setObjectName(QLatin1String(design.name));
         picture->setGeometry(
-            Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_));
+            Twips::Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_));
         picture->SetPicture(QStringLiteral(":/pictures/") + QLatin1String(design.picture),
                             design.control != &frmMain::exit, QSize(32, 32), scale_);
         picture->SetToolTip(tr(design.toolTip));
@@ -184,7 +178,7 @@ void frmMain::CreateButtons(QWidget* client)
         auto* button = new WrapButton(tr(design.caption), client);
         button->setObjectName(QLatin1String(design.name));
         button->setGeometry(
-            Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_));
+            Twips::Scaled(Twips::Rect(design.left, design.top, design.width, design.height), scale_));
         if (design.toolTip)
             button->setToolTip(tr(design.toolTip));
         connect(button, &QPushButton::clicked, this, [this, click = design.click] { (this->*click)(); });

@@ -30,12 +30,6 @@ constexpr int ButtonPointSize = 8;
 // The part of the picture that must show whole: where it lies on the screen, with its buttons.
 const QSize PictureShown(800, 600);
 
-QRect Scaled(const QRect& place, qreal scale)
-{
-    return QRectF(place.x() * scale, place.y() * scale, place.width() * scale, place.height() * scale)
-        .toAlignedRect();
-}
-
 Lock::GraphicalButton* NewButton(const QString& picture, const QString& caption, QWidget* parent)
 {
     return new Lock::GraphicalButton(SharpIcon(picture), caption, parent);
@@ -113,7 +107,7 @@ void screenlock::FitPicture(const QSize& screen)
     if (scale == shownScale_ && !Picture1->pixmap().isNull())
         return;
     shownScale_ = scale;
-    Picture1->setGeometry(Scaled(PicturePlace, scale));
+    Picture1->setGeometry(Twips::Scaled(PicturePlace, scale));
     const qreal ratio = Picture1->devicePixelRatioF();
     QPixmap picture = SharpPixmap(LockPicture, ratio);
     if (scale < 1) {
@@ -126,9 +120,9 @@ void screenlock::FitPicture(const QSize& screen)
     small.setPointSizeF(ButtonPointSize * scale);
     // The buttons' places are given within the picture.
     const QPoint picturePlace = Picture1->pos();
-    nopas->setGeometry(Scaled(NopasPlace, scale).translated(picturePlace));
-    pas->setGeometry(Scaled(PasPlace, scale).translated(picturePlace));
-    chnpas->setGeometry(Scaled(ChnpasPlace, scale).translated(picturePlace));
+    nopas->setGeometry(Twips::Scaled(NopasPlace, scale).translated(picturePlace));
+    pas->setGeometry(Twips::Scaled(PasPlace, scale).translated(picturePlace));
+    chnpas->setGeometry(Twips::Scaled(ChnpasPlace, scale).translated(picturePlace));
     for (Lock::GraphicalButton* button : {nopas, pas, chnpas})
         button->setFont(small);
 }
