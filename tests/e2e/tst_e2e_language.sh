@@ -8,9 +8,7 @@ program=$1
 
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
-for tool in Xvfb icewm xdotool; do
-    command -v "$tool" >/dev/null || fail "$tool is missing"
-done
+need Xvfb icewm xdotool
 private_program "$program"
 [ -f "$(dirname "$program")/translations/orvane_de.qm" ] || fail "no German translation beside $program"
 cp -r "$(dirname "$program")/translations" "$work/bin/"

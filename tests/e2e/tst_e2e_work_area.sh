@@ -8,9 +8,7 @@ program=$1
 
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
-for tool in Xvfb icewm xdotool xprop xwininfo; do
-    command -v "$tool" >/dev/null || fail "$tool is missing"
-done
+need Xvfb icewm xdotool xprop xwininfo
 private_program "$program"
 start_xvfb 1920x1080
 icewm >"$work/icewm.log" 2>&1 &

@@ -34,6 +34,15 @@ require() {
     fi
 }
 
+# A missing tool fails the test: it must not pass unnoticed on a machine without it.
+need() {
+    local tool missing=()
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || missing+=("$tool")
+    done
+    [ "${#missing[@]}" -eq 0 ] || fail "missing ${missing[*]} (tools/setup.sh test installs them)"
+}
+
 # Runs the command after the number of seconds until it succeeds; fails once they have passed.
 wait_for() {
     local end=$((SECONDS + $1))

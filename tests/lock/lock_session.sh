@@ -1,17 +1,8 @@
 # Sourced by the lock's end-to-end scripts after ../e2e/x_session.sh: the program's lock window, the ordinary
-# two-click unlock with the password in $password, the program's message boxes and a tool check that fails.
+# two-click unlock with the password in $password, and the program's message boxes.
 
 # shellcheck source=press_ok.sh
 source "$(dirname "${BASH_SOURCE[0]}")/press_ok.sh"
-
-# A missing tool fails the test: it must not pass unnoticed on a machine without it.
-need() {
-    local tool missing=()
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || missing+=("$tool")
-    done
-    [ "${#missing[@]}" -eq 0 ] || fail "missing ${missing[*]} (tools/setup.sh test installs them)"
-}
 
 # The program's copy beside the shipped installation file, whose password unlocks; the store in $store.
 shipped_program() {
