@@ -28,13 +28,17 @@ build_packages=(
     qt6-tools-dev
     qt6-l10n-tools
 )
-# What the program needs at run time beyond the libraries it links: the X11 platform plugin, fonts and Qt's own
-# translations (the buttons of its standard dialogs).
+# What the program needs at run time beyond the libraries it links: the X11 platform plugin, fonts, Qt's own
+# translations (the buttons of its standard dialogs), and icon themes with Qt's SVG icon engine for the user
+# buttons' program icons.
 run_packages=(
     qt6-qpa-plugins
     fonts-liberation
     fontconfig
     qt6-translations-l10n
+    libqt6svg6
+    hicolor-icon-theme
+    adwaita-icon-theme
 )
 # What writing the Debian package needs: dpkg-shlibdeps computes its dependencies, file finds the binaries.
 package_packages=(
