@@ -18,6 +18,7 @@ namespace Module1 {
 qint16 ButtonCount = 0;
 std::array<QString, MaxButtons> ButtonCaptions;
 std::array<QString, MaxButtons> ButtonCommands;
+std::array<QString, MaxButtons> ButtonIcons;
 qint16 EditIndex = 0;
 bool Unlocked = false;
 QString LockPassword;
@@ -45,6 +46,14 @@ QString CommandKey(int index)
 QString CaptionKey(int index)
 {
     return QString::number(2 * index + 1);
+}
+QString IconKey(int index)
+{
+    return QStringLiteral("icon%1").arg(index);
+}
+QString IconCommandKey(int index)
+{
+    return QStringLiteral("iconcommand%1").arg(index);
 }
 
 std::optional<QString> Read(const QString& key)
@@ -77,6 +86,8 @@ void WriteButtonTable()
     for (int i = 0; i < ButtonCount; ++i) {
         Write(CaptionKey(i), ButtonCaptions[i]);
         Write(CommandKey(i), ButtonCommands[i]);
+        Write(IconKey(i), ButtonIcons[i]);
+        Write(IconCommandKey(i), ButtonCommands[i]);
     }
 }
 
@@ -119,6 +130,9 @@ void LoadSettings()
     for (int i = 0; i < ButtonCount; ++i) {
         ButtonCaptions[i] = Read(CaptionKey(i)).value_or(QString());
         ButtonCommands[i] = Read(CommandKey(i)).value_or(QString());
+        // An icon counts only beside the command it was chosen for.
+        const bool iconIsThisButtons = Read(IconCommandKey(i)) == ButtonCommands[i];
+        ButtonIcons[i] = iconIsThisButtons ? Read(IconKey(i)).value_or(QString()) : QString();
     }
     LockPassword.clear();
     unhashedInitial.reset();
@@ -282,6 +296,7 @@ void Reset()
     ButtonCount = 0;
     ButtonCaptions.fill(QString());
     ButtonCommands.fill(QString());
+    ButtonIcons.fill(QString());
     EditIndex = 0;
     Unlocked = false;
     LockPassword.clear();

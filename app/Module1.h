@@ -9,13 +9,17 @@ class QObject;
 
 // The state the windows share for the whole run, and the rules by which it is kept in the settings store:
 // "ind" holds the number of user buttons, key 2i the command and key 2i+1 the caption of button i, "pass" the
-// lock password in hashed form.
+// lock password in hashed form. A button's icon is kept under "icon<i>", beside the command it was chosen for
+// under "iconcommand<i>": keys a reader of the older layout never looks at, and a table that such a reader
+// reordered shows no icon under another button's command.
 namespace Module1 {
 inline constexpr int MaxButtons = 100;
 
 extern qint16 ButtonCount;
 extern std::array<QString, MaxButtons> ButtonCaptions;
 extern std::array<QString, MaxButtons> ButtonCommands;
+// The icon chosen for button i (an icon theme name or a picture file); empty: found from its command.
+extern std::array<QString, MaxButtons> ButtonIcons;
 extern qint16 EditIndex;
 extern bool Unlocked;
 extern QString LockPassword;

@@ -5,6 +5,7 @@
 #include "FileDialogService.h"
 #include "InstallationSettings.h"
 #include "MessageService.h"
+#include "ProgramIcons.h"
 #include "Services.h"
 #include "Twips.h"
 #include "WindowKinds.h"
@@ -12,10 +13,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 
 #include <limits>
 
@@ -87,6 +88,8 @@ bool ButtonDialog::eventFilter(QObject* watched, QEvent* event)
 
 void ButtonDialog::ForgetControls()
 {
+    filledCommand_.clear();
+    filledIcon_.clear();
     lblrun = nullptr;
     txtrun = nullptr;
     lblcaption = nullptr;
@@ -138,6 +141,8 @@ void ButtonDialog::FillFromFile(const QString& path)
         return;
     }
     txtrun->setText(fill.command);
+    filledCommand_ = fill.command;
+    filledIcon_ = fill.icon;
     if (txtcaption->text().isEmpty())
         txtcaption->setText(fill.caption);
 }
@@ -150,6 +155,16 @@ void ButtonDialog::btncancel_Click()
 QString ButtonDialog::CaptionToStore() const
 {
     return ButtonTable::CaptionFor(txtcaption->text(), txtrun->text());
+}
+
+QString ButtonDialog::IconToStore(const ButtonTable::Entry& before) const
+{
+    const QString command = txtrun->text();
+    if (!filledCommand_.isEmpty() && command == filledCommand_)
+        return ProgramIcons::ChoiceFor(filledIcon_, command);
+    if (command == before.command)
+        return before.icon;
+    return ProgramIcons::ChoiceFor(QString(), command);
 }
 
 void ButtonDialog::ShowTableInUserWindow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ButtonTable.h"
 #include "Form.h"
 
 #include <QString>
@@ -46,11 +47,17 @@ protected:
 
     // What is kept as the caption: the caption box, or the command when that box is empty.
     QString CaptionToStore() const;
+    // What is kept as the icon: the icon of the desktop entry the command box was filled from, the icon the
+    // button had while its command is unchanged, or what the command's program finds.
+    QString IconToStore(const ButtonTable::Entry& before) const;
     // After "&Ok" changed the table: an open user button window shows the change at once.
     static void ShowTableInUserWindow();
 
 private:
     static inline QString lastBrowseFolder_;
+    // The command a picked or dropped file filled in, and the icon that came with it.
+    QString filledCommand_;
+    QString filledIcon_;
     QString title_;
     int leftTwips_;
     int topTwips_;

@@ -7,6 +7,7 @@
 struct ButtonFill {
     QString command;
     QString caption; // empty: the caption box is left as it is
+    QString icon;    // the desktop entry's icon, empty for other files
     QString problem; // not empty: nothing is filled, the user is told this
 };
 

@@ -11,20 +11,22 @@ frmmod::frmmod() : ButtonDialog(tr("Modify"), 3825, 4020) {}
 void frmmod::form_load()
 {
     ModifyIndex = Module1::EditIndex;
-    openedCommand_.clear();
-    openedCaption_.clear();
+    opened_ = ButtonTable::At(ModifyIndex);
     if (!ButtonTable::InUse(ModifyIndex))
         return;
-    openedCommand_ = Module1::ButtonCommands[ModifyIndex];
-    openedCaption_ = Module1::ButtonCaptions[ModifyIndex];
-    txtrun->setText(openedCommand_);
-    txtcaption->setText(openedCaption_);
+    txtrun->setText(opened_.command);
+    txtcaption->setText(opened_.caption);
 }
 
 bool frmmod::StillEditsItsButton() const
 {
-    return ButtonTable::InUse(ModifyIndex) && Module1::ButtonCommands[ModifyIndex] == openedCommand_ &&
-           Module1::ButtonCaptions[ModifyIndex] == openedCaption_;
+    return ButtonTable::InUse(ModifyIndex) && ButtonTable::At(ModifyIndex) == opened_;
+}
+
+void frmmod::FollowMove(int from, int to)
+{
+    if (IsLoaded())
+        ModifyIndex = qint16(ButtonTable::PlaceAfterMove(ModifyIndex, from, to));
 }
 
 void frmmod::btnok_Click()
@@ -38,6 +40,7 @@ void frmmod::btnok_Click()
                "was changed."));
         return;
     }
+    Module1::ButtonIcons[ModifyIndex] = IconToStore(opened_);
     Module1::ButtonCommands[ModifyIndex] = txtrun->text();
     Module1::ButtonCaptions[ModifyIndex] = CaptionToStore();
     Module1::SaveButtonTable();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ButtonDialog.h"
+#include "ButtonTable.h"
 
 // The modify dialog, "Modify": edits the command and caption of the button it was opened for.
 class frmmod : public ButtonDialog {
@@ -12,6 +13,9 @@ public:
     // The button being edited, taken from Module1::EditIndex when the dialog loads.
     qint16 ModifyIndex = 0;
 
+    // The user button window moved button `from` to place `to`: the dialog goes on editing its button.
+    void FollowMove(int from, int to);
+
 protected:
     void form_load() override;
 
@@ -20,6 +24,5 @@ private:
     bool StillEditsItsButton() const;
 
     // The entry as the dialog found it: a delete while the dialog is open moves another entry to its place.
-    QString openedCommand_;
-    QString openedCaption_;
+    ButtonTable::Entry opened_;
 };

@@ -1,16 +1,20 @@
 #include "frmuser.h"
 
+#include "ButtonReorder.h"
 #include "ButtonTable.h"
 #include "CommandRunner.h"
 #include "FileDropTarget.h"
+#include "ProgramIcons.h"
 #include "SharpPictures.h"
 #include "Twips.h"
+#include "UserButton.h"
 #include "WindowKinds.h"
 #include "frmcust.h"
 #include "frmmod.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -42,11 +46,36 @@ QPushButton* PictureButton(QWidget* parent, const QRect& twips, const QString& p
 }
 } // namespace
 
+namespace Grid {
+constexpr int Rows = 15;
+constexpr int ColumnPitch = 1320;
+constexpr int RowPitch = 480;
+constexpr int Top = 240;
+constexpr int ButtonWidth = 1215;
+constexpr int ButtonHeight = 375;
+} // namespace Grid
+
 QRect frmuser::GridRectTwips(int index)
 {
-    const int column = index / 15;
-    const int row = index % 15;
-    return {1320 * column, 240 + 480 * row, 1215, 375};
+    const QRect cell = GridCellTwips(index);
+    return {cell.topLeft(), QSize(Grid::ButtonWidth, Grid::ButtonHeight)};
+}
+
+QRect frmuser::GridCellTwips(int index)
+{
+    const int column = index / Grid::Rows;
+    const int row = index % Grid::Rows;
+    return {Grid::ColumnPitch * column, Grid::Top + Grid::RowPitch * row, Grid::ColumnPitch, Grid::RowPitch};
+}
+
+int frmuser::ButtonPlaceAt(QPoint windowPoint) const
+{
+    for (int i = 0; i < Module1::ButtonCount; ++i) {
+        const QRect cell = GridCellTwips(i);
+        if (Twips::Rect(cell.x(), cell.y(), cell.width(), cell.height()).contains(windowPoint))
+            return i;
+    }
+    return -1;
 }
 
 QWidget* frmuser::CreateWindow()
@@ -55,12 +84,19 @@ QWidget* frmuser::CreateWindow()
     window->setWindowTitle(tr("User ToolBar"));
     window->setGeometry(Twips::Rect(1005, 555, 9630, 7605));
 
+    reorder_ = new ButtonReorder(
+        window, [this](QPoint at) { return ButtonPlaceAt(at); },
+        [this](int from, int to) { usic_Moved(qint16(from), qint16(to)); });
     for (int i = 0; i < Module1::MaxButtons; ++i) {
         const QRect at = GridRectTwips(i);
-        auto* button = new QPushButton(i % 10 == 0 ? tr("User &Button") : tr("User Button"), window);
+        auto* button = new UserButton(i % 10 == 0 ? tr("User &Button") : tr("User Button"), window);
         button->setGeometry(Twips::Rect(at.x(), at.y(), at.width(), at.height()));
         button->hide();
         connect(button, &QPushButton::clicked, this, [this, i] { usic_Click(qint16(i)); });
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [this, i, button](const QPoint& at) { usic_Menu(qint16(i), button->mapToGlobal(at)); });
+        reorder_->Watch(button, i);
         usic[size_t(i)] = button;
     }
     CreateCommandFrame(window);
@@ -119,6 +155,7 @@ void frmuser::CreateCommandFrame(QWidget* window)
 void frmuser::ForgetControls()
 {
     usic.fill(nullptr);
+    reorder_ = nullptr;
     framcmnd = nullptr;
     cmdmodif = nullptr;
     cmddel = nullptr;
@@ -144,8 +181,11 @@ void frmuser::RefreshButtons()
     for (QPushButton* button : usic)
         button->hide();
     for (int i = 0; i < Module1::ButtonCount; ++i) {
-        QPushButton* button = usic[size_t(i)];
-        button->setText(Module1::ButtonCaptions[size_t(i)]);
+        UserButton* button = usic[size_t(i)];
+        const QIcon icon = ShowsIcons ? ProgramIcons::For(Module1::ButtonIcons[size_t(i)],
+                                                          Module1::ButtonCommands[size_t(i)])
+                                      : QIcon();
+        button->SetCaption(Module1::ButtonCaptions[size_t(i)], icon);
         // Kept in step with the table, so a tooltip never names another button's command. A screen reader
         // hears the caption as the name and the tooltip, the command, as what the button does.
         button->setToolTip(Module1::ButtonCommands[size_t(i)]);
@@ -158,7 +198,12 @@ void frmuser::usic_Click(qint16 Index)
     // Only buttons of the table are visible; a click that arrives for another one is stale.
     if (!ButtonTable::InUse(Index))
         return;
-    switch (ClickMode) {
+    ActOn(Index, ClickMode);
+}
+
+void frmuser::ActOn(qint16 Index, qint16 mode)
+{
+    switch (mode) {
     case DeleteMode:
         ButtonTable::RemoveAt(Index);
         RefreshButtons();
@@ -178,17 +223,59 @@ void frmuser::usic_Click(qint16 Index)
             RefreshButtons();
         return;
     }
-    AfterClick(Index);
+    AfterClick();
 }
 
-void frmuser::AfterClick(qint16 Index)
+void frmuser::AfterClick()
 {
     // A message box about the store may have been up; the window can have been closed meanwhile.
     if (!IsLoaded())
         return;
     SetMode(RunMode);
-    usic[size_t(Index)]->setText(Module1::ButtonCaptions[size_t(Index)]);
     RefreshButtons();
+}
+
+void frmuser::usic_Menu(qint16 Index, const QPoint& globalPos)
+{
+    if (!ButtonTable::InUse(Index) || reorder_->IsDragging())
+        return;
+    auto* menu = new QMenu(Window());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The table can change while the menu is up (a dialog's "&Ok"); a choice then acts on nothing.
+    const ButtonTable::Entry entry = ButtonTable::At(Index);
+    const auto stillThere = [Index, entry] { return ButtonTable::At(Index) == entry; };
+    const auto addMode = [&](const QString& text, qint16 mode) {
+        menu->addAction(text, this, [this, Index, mode, stillThere] {
+            if (IsLoaded() && stillThere())
+                ActOn(Index, mode);
+        });
+    };
+    addMode(tr("&Run"), RunMode);
+    addMode(tr("&Modify"), ModifyMode);
+    addMode(tr("&Delete"), DeleteMode);
+    menu->addSeparator();
+    // The way to reorder without a mouse.
+    const auto addMove = [&](const QString& text, int to) {
+        QAction* action = menu->addAction(text, this, [this, Index, to, stillThere] {
+            if (IsLoaded() && stillThere())
+                usic_Moved(Index, qint16(to));
+        });
+        action->setEnabled(ButtonTable::InUse(to));
+    };
+    addMove(tr("Move &Up"), Index - 1);
+    addMove(tr("Move Do&wn"), Index + 1);
+    menu->popup(globalPos);
+}
+
+void frmuser::usic_Moved(qint16 from, qint16 to)
+{
+    if (!ButtonTable::Move(from, to))
+        return;
+    if (frmmod* modify = DefaultForms::Find<frmmod>())
+        modify->FollowMove(from, to);
+    RefreshButtons();
+    usic[size_t(to)]->setFocus();
+    Module1::SaveButtonTable();
 }
 
 void frmuser::SetMode(qint16 mode)

@@ -5,12 +5,16 @@
 
 #include <array>
 
+class ButtonReorder;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class UserButton;
 
 // "User ToolBar": the grid of user buttons. A click runs, deletes or modifies the clicked button, as chosen
-// beforehand with the buttons of the command frame; delete and modify hold for one click.
+// beforehand with the buttons of the command frame; delete and modify hold for one click. Each button also
+// has a menu of its own that does the same for that button, and a button dragged onto another's place moves
+// there.
 class frmuser : public Form {
     Q_OBJECT
 public:
@@ -18,7 +22,7 @@ public:
     static constexpr qint16 DeleteMode = 2;
     static constexpr qint16 ModifyMode = 3;
 
-    std::array<QPushButton*, Module1::MaxButtons> usic{};
+    std::array<UserButton*, Module1::MaxButtons> usic{};
     QGroupBox* framcmnd = nullptr;
     QPushButton* cmdmodif = nullptr;
     QPushButton* cmddel = nullptr;
@@ -31,10 +35,17 @@ public:
     // What the next click on a user button does.
     qint16 ClickMode = RunMode;
 
+    // Whether the buttons show their programs' icons; a benchmark measures the window without them.
+    static inline bool ShowsIcons = true;
+
     // Shows the first ButtonCount buttons with the captions and commands of the table.
     void RefreshButtons();
 
     void usic_Click(qint16 Index);
+    // The button's own menu: Run, Modify and Delete as the modes do, and a move by one place.
+    void usic_Menu(qint16 Index, const QPoint& globalPos);
+    // Button `from` dragged onto the place of button `to`: it moves there and the table is saved.
+    void usic_Moved(qint16 from, qint16 to);
     void cmdrun_Click();
     void cmddel_Click();
     void cmdmodif_Click();
@@ -45,6 +56,10 @@ public:
 
     // The button's place on the grid, in twips: columns of 15 from the top-left corner.
     static QRect GridRectTwips(int index);
+    // The button's place with the gaps to its right and below: where a dragged button is dropped onto it.
+    static QRect GridCellTwips(int index);
+    // The user button whose place holds a point of the window; -1 for none.
+    int ButtonPlaceAt(QPoint windowPoint) const;
 
 protected:
     QWidget* CreateWindow() override;
@@ -54,5 +69,9 @@ protected:
 private:
     void CreateCommandFrame(QWidget* window);
     void SetMode(qint16 mode);
-    void AfterClick(qint16 Index);
+    // What a click in `mode` does to button Index.
+    void ActOn(qint16 Index, qint16 mode);
+    void AfterClick();
+
+    ButtonReorder* reorder_ = nullptr;
 };

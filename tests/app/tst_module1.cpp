@@ -31,6 +31,9 @@ private slots:
     void exitSaveFailureOffersRetry_data();
     void exitSaveFailureOffersRetry();
     void unreadableStoreIsToldAtLoad();
+    void iconsTravelBesideTheOlderLayout();
+    void olderStoreReadsAsBefore();
+    void iconOfAnotherCommandIsNotShown();
 
 private:
     std::unique_ptr<FakeServices> services_;
@@ -72,7 +75,13 @@ void TestModule1::fullTableWritesEveryKeyInOrder()
     }
     QVERIFY(Module1::SaveButtonTable());
 
-    const auto& writes = services_->settings.writes;
+    // The older layout's keys, in its order; the icon keys of each button come after its pair.
+    std::vector<FakeSettingsStore::Write> writes;
+    for (const auto& write : services_->settings.writes) {
+        if (!write.key.startsWith(u"icon"_s))
+            writes.push_back(write);
+    }
+    QCOMPARE(services_->settings.writes.size(), size_t(401));
     QCOMPARE(writes.size(), size_t(201));
     QCOMPARE(writes[0].key, u"ind"_s);
     QCOMPARE(writes[0].value, u"100"_s);
@@ -333,6 +342,69 @@ void TestModule1::unreadableStoreIsToldAtLoad()
     Module1::LoadSettings();
     QCOMPARE(services_->messages.shown.size(), size_t(1));
     QCOMPARE(services_->messages.shown[0].text, services_->settings.readProblem);
+}
+
+void TestModule1::iconsTravelBesideTheOlderLayout()
+{
+    Module1::ButtonCount = 3;
+    const QStringList commands{u"firefox --private-window"_s, u"xterm"_s, u"gimp %f"_s};
+    const QStringList icons{u"firefox"_s, QString(), u"/opt/gimp/gimp.png"_s};
+    for (int i = 0; i < 3; ++i) {
+        Module1::ButtonCaptions[i] = u"caption %1"_s.arg(i);
+        Module1::ButtonCommands[i] = commands[i];
+        Module1::ButtonIcons[i] = icons[i];
+    }
+    QVERIFY(Module1::SaveButtonTable());
+    QCOMPARE(services_->settings.commits, 1);
+
+    // A reader of the older layout finds the same buttons: "ind" and the pairs are untouched by the icons.
+    QCOMPARE(services_->settings.Get(u"ind"_s), u"3"_s);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(services_->settings.Get(QString::number(2 * i)), commands[i]);
+        QCOMPARE(services_->settings.Get(QString::number(2 * i + 1)), u"caption %1"_s.arg(i));
+    }
+
+    Module1::Reset();
+    Module1::LoadSettings();
+    QCOMPARE(Module1::ButtonCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(Module1::ButtonCommands[i], commands[i]);
+        QCOMPARE(Module1::ButtonIcons[i], icons[i]);
+    }
+}
+
+void TestModule1::olderStoreReadsAsBefore()
+{
+    // As the older program left it: the pairs and stale keys past "ind", no icon keys.
+    services_->settings.Put(u"ind"_s, u"2"_s);
+    for (int i = 0; i < 6; ++i)
+        services_->settings.Put(QString::number(i), u"old %1"_s.arg(i));
+    Module1::LoadSettings();
+    QCOMPARE(Module1::ButtonCount, 2);
+    QCOMPARE(Module1::ButtonCommands[1], u"old 2"_s);
+    QCOMPARE(Module1::ButtonCaptions[1], u"old 3"_s);
+    QVERIFY(Module1::ButtonIcons[0].isEmpty());
+    QVERIFY(Module1::ButtonIcons[1].isEmpty());
+    QVERIFY(services_->settings.writes.empty());
+}
+
+void TestModule1::iconOfAnotherCommandIsNotShown()
+{
+    Module1::ButtonCount = 2;
+    Module1::ButtonCommands[0] = u"firefox"_s;
+    Module1::ButtonIcons[0] = u"firefox"_s;
+    Module1::ButtonCommands[1] = u"xterm"_s;
+    Module1::ButtonIcons[1] = u"utilities-terminal"_s;
+    QVERIFY(Module1::SaveButtonTable());
+
+    // A reader of the older layout swapped the two buttons; it rewrote the pairs only.
+    services_->settings.Put(u"0"_s, u"xterm"_s);
+    services_->settings.Put(u"2"_s, u"firefox"_s);
+    Module1::Reset();
+    Module1::LoadSettings();
+    QCOMPARE(Module1::ButtonCommands[0], u"xterm"_s);
+    QVERIFY(Module1::ButtonIcons[0].isEmpty());
+    QVERIFY(Module1::ButtonIcons[1].isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestModule1)

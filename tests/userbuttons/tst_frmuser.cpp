@@ -1,6 +1,7 @@
 #include "UserButtonsFixture.h"
 
 #include "Twips.h"
+#include "UserButton.h"
 #include "frmcust.h"
 #include "frmmod.h"
 #include "frmuser.h"

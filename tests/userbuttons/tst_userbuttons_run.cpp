@@ -1,6 +1,7 @@
 #include "Fakes.h"
 #include "Form.h"
 #include "Module1.h"
+#include "UserButton.h"
 #include "frmuser.h"
 
 #include <QDir>
