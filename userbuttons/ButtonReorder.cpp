@@ -80,7 +80,7 @@ bool ButtonReorder::eventFilter(QObject* watched, QEvent* event)
         source_ = nullptr;
         if (was == State::Pressed)
             return false; // a click
-        ReleaseOutside(button);
+        // The release is the drag's, not the button's: Qt would click when it ends on the button.
         if (was == State::Dragging) {
             const int from = places_.value(button, -1);
             const int to = placeAt_(at);
@@ -156,12 +156,4 @@ void ButtonReorder::Clear()
     target_->hide();
     if (source_)
         source_->unsetCursor();
-}
-
-void ButtonReorder::ReleaseOutside(QAbstractButton* button)
-{
-    const QPointF outside(-1, -1);
-    QMouseEvent release(QEvent::MouseButtonRelease, outside, button->mapToGlobal(outside), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(button, &release);
 }

@@ -36,8 +36,6 @@ private:
     void Track(QPoint windowPoint);
     void Cancel();
     void Clear();
-    // Ends the button's press without a click: Qt clicks only when the release is on the button.
-    static void ReleaseOutside(QAbstractButton* button);
 
     QWidget* window_;
     std::function<int(QPoint)> placeAt_;

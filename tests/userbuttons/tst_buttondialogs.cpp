@@ -45,6 +45,8 @@ private slots:
     void closed_while_the_picker_is_up();
     void modify_ok_after_a_delete_among_one_command_data();
     void modify_ok_after_a_delete_among_one_command();
+    void ok_keeps_the_icon_that_goes_with_the_command_data();
+    void ok_keeps_the_icon_that_goes_with_the_command();
 };
 
 namespace {
@@ -622,6 +624,59 @@ void TestButtonDialogs::modify_ok_after_a_delete_among_one_command()
     QCOMPARE(f.TableCaptions(), before);
     QVERIFY(f.services.settings.writes.empty());
     QVERIFY(dialog.IsVisible());
+}
+
+void TestButtonDialogs::ok_keeps_the_icon_that_goes_with_the_command_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("pickEntry");
+    QTest::addColumn<QString>("typedCommand"); // empty: the command box is left as it is
+    QTest::addColumn<QString>("icon");
+    const QString entryIcon = QStringLiteral("org.example.viewer");
+    AddRowsForBothDialogs("picked desktop entry",
+                          [&](QTestData& row) { row << true << QString() << entryIcon; });
+    AddRowsForBothDialogs("picked desktop entry, then another command typed", [&](QTestData& row) {
+        row << true << QStringLiteral("zz-no-such-program --x") << QString();
+    });
+    QTest::newRow("modify: command unchanged")
+        << Kind::Modify << false << QString() << QStringLiteral("kept");
+    QTest::newRow("modify: command typed anew")
+        << Kind::Modify << false << QStringLiteral("zz-no-such-program") << QString();
+}
+
+void TestButtonDialogs::ok_keeps_the_icon_that_goes_with_the_command()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, pickEntry);
+    QFETCH(QString, typedCommand);
+    QFETCH(QString, icon);
+    UserButtonsFixture f(2);
+    Module1::ButtonIcons[1] = QStringLiteral("kept");
+    Module1::EditIndex = 1;
+    QTemporaryDir dir;
+    const QString entry = dir.filePath(QStringLiteral("viewer.desktop"));
+    QVERIFY(WriteTestFile(entry,
+                          "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %U\n"
+                          "Icon=org.example.viewer\n",
+                          false));
+
+    ButtonDialog& dialog = Dialog(kind);
+    dialog.Show();
+    if (pickEntry) {
+        f.services.files.answers.push_back(entry);
+        QTest::mouseClick(dialog.btnbrowse, Qt::LeftButton);
+        QCOMPARE(dialog.txtrun->text(), QStringLiteral("viewer"));
+    }
+    if (!typedCommand.isEmpty())
+        Retype(dialog.txtrun, typedCommand);
+    Retype(dialog.txtcaption, QStringLiteral("Caption typed"));
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+
+    const int index = kind == Kind::Add ? 2 : 1;
+    QCOMPARE(Module1::ButtonIcons[size_t(index)], icon);
+    QCOMPARE(f.services.settings.Get(QStringLiteral("icon%1").arg(index)), icon);
+    QCOMPARE(f.services.settings.Get(QStringLiteral("iconcommand%1").arg(index)),
+             Module1::ButtonCommands[size_t(index)]);
 }
 
 QTEST_MAIN(TestButtonDialogs)

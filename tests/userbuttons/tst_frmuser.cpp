@@ -52,6 +52,8 @@ private slots:
     void dropped_file_opens_the_add_dialog_filled_data();
     void dropped_file_opens_the_add_dialog_filled();
     void drop_of_no_local_file_is_refused();
+    void long_caption_ends_in_an_ellipsis_data();
+    void long_caption_ends_in_an_ellipsis();
 };
 
 namespace {
@@ -588,6 +590,59 @@ void TestFrmuser::close_box_unloads_and_writes_nothing()
     form.Show();
     QCOMPARE(int(form.ClickMode), int(frmuser::RunMode));
     QCOMPARE(form.lblmode->text(), QStringLiteral("Run"));
+}
+
+void TestFrmuser::long_caption_ends_in_an_ellipsis_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("heard");
+    QTest::addColumn<bool>("shortened");
+    QTest::addColumn<int>("key"); // the access key, 0 for none
+    QTest::newRow("fits") << QStringLiteral("&Mail") << QStringLiteral("Mail") << false << int(Qt::Key_M);
+    QTest::newRow("too long") << QStringLiteral("A lot of executables on and on")
+                              << QStringLiteral("A lot of executables on and on") << true << 0;
+    QTest::newRow("too long, with its access key")
+        << QStringLiteral("Ter&minal with a long name") << QStringLiteral("Terminal with a long name") << true
+        << int(Qt::Key_M);
+    QTest::newRow("too long, with an ampersand") << QStringLiteral("Tom && Jerry, the whole box")
+                                                 << QStringLiteral("Tom & Jerry, the whole box") << true << 0;
+}
+
+void TestFrmuser::long_caption_ends_in_an_ellipsis()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, heard);
+    QFETCH(bool, shortened);
+    QFETCH(int, key);
+    UserButtonsFixture f(2);
+    Module1::ButtonCaptions[1] = caption;
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
+    QPushButton* button = Button(form, 1);
+
+    // The start of the caption, then "…", all of it inside the button beside the icon.
+    const QString shown = QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const QString ellipsis(QChar(0x2026));
+    QCOMPARE(shown.endsWith(ellipsis), shortened);
+    if (shortened) {
+        QVERIFY2(heard.startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY2(shown.size() > 3, qPrintable(shown));
+        QVERIFY(button->fontMetrics().horizontalAdvance(shown) + 16 <= button->width());
+    } else {
+        QCOMPARE(button->text(), caption);
+    }
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+    QCOMPARE(access->text(QAccessible::Name), heard);
+
+    // The caption's access key still presses the button.
+    if (key) {
+        form.Window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.Window()));
+        QTest::keyClick(form.Window()->windowHandle(), Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(f.services.runner.calls.size(), size_t(1));
+        QCOMPARE(f.services.runner.calls[0].commandLine, UserButtonsFixture::Command(1));
+    }
 }
 
 QTEST_MAIN(TestFrmuser)
