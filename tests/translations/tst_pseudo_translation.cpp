@@ -60,8 +60,13 @@ bool Translated(const QString& text)
         return true;
     QString stripped = text;
     stripped.remove(u'&');
+    // A caption too long for its button shows its start and "…".
+    const bool shortened = stripped.endsWith(u'\u2026');
+    if (shortened)
+        stripped.chop(1);
     for (const QString& stored : UserCaptions + UserCommands) {
-        if (text == stored || stripped == QString(stored).remove(u'&'))
+        const QString storedStripped = QString(stored).remove(u'&');
+        if (text == stored || stripped == storedStripped || (shortened && storedStripped.startsWith(stripped)))
             return true;
     }
     return text == AppInfo::Title || text == AppInfo::Maker;
