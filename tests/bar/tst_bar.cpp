@@ -379,7 +379,8 @@ void TestBar::closingUnloadsOthersNewestFirstThenSaves()
     QStringList keys;
     for (const auto& write : store.writes)
         keys << write.key;
-    QCOMPARE(keys, (QStringList{u"ind"_s, u"1"_s, u"0"_s, u"3"_s, u"2"_s, u"pass"_s}));
+    QCOMPARE(keys, (QStringList{u"ind"_s, u"1"_s, u"0"_s, u"icon0"_s, u"iconcommand0"_s, u"3"_s, u"2"_s,
+                                u"icon1"_s, u"iconcommand1"_s, u"pass"_s}));
     QCOMPARE(store.Get(u"ind"_s), u"2"_s);
     QCOMPARE(store.Get(u"3"_s), u"caption 1"_s);
     QCOMPARE(store.Get(u"2"_s), u"command 1"_s);

@@ -245,7 +245,8 @@ void TestBarEntries::closingUnloadsEveryKindOfWindowThenSaves()
     QStringList keys;
     for (const auto& write : store.writes)
         keys << write.key;
-    QCOMPARE(keys, (QStringList{u"ind"_s, u"1"_s, u"0"_s, u"3"_s, u"2"_s, u"pass"_s}));
+    QCOMPARE(keys, (QStringList{u"ind"_s, u"1"_s, u"0"_s, u"icon0"_s, u"iconcommand0"_s, u"3"_s, u"2"_s,
+                                u"icon1"_s, u"iconcommand1"_s, u"pass"_s}));
     QCOMPARE(store.Get(u"ind"_s), u"2"_s);
 }
 
