@@ -90,11 +90,13 @@ bool ButtonReorder::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::KeyPress:
-        if (state_ == State::Dragging && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    case QEvent::KeyRelease:
+        if (button != source_ || (state_ != State::Dragging && state_ != State::Cancelled))
+            return false;
+        // While it is dragged, the button takes no keys: Space would click it.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             Cancel();
-            return true;
-        }
-        return false;
+        return true;
     case QEvent::FocusOut:
         if (button == source_)
             Cancel();

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 const QSize PictureSize(32, 32);
 const QSize HeldPictureSize(16, 16);
@@ -208,7 +210,11 @@ void frmuser::ActOn(qint16 Index, qint16 mode)
         ButtonTable::RemoveAt(Index);
         RefreshButtons();
         Module1::SaveButtonTable();
-        break;
+        AfterClick();
+        // The focus stays among the user buttons, on the one that took the deleted one's place.
+        if (IsLoaded() && Module1::ButtonCount > 0)
+            usic[size_t(std::min<int>(Index, Module1::ButtonCount - 1))]->setFocus();
+        return;
     case ModifyMode:
         Module1::EditIndex = Index;
         DefaultForms::Get<frmmod>().Show();

@@ -163,6 +163,7 @@ void TestButtonOrder::drag_that_ends_elsewhere_changes_nothing_data()
     QTest::newRow("outside the window") << QStringLiteral("outside");
     QTest::newRow("back on itself") << QStringLiteral("itself");
     QTest::newRow("escape before the drop") << QStringLiteral("escape");
+    QTest::newRow("space during the drag") << QStringLiteral("space");
     QTest::newRow("window left before the drop") << QStringLiteral("deactivated");
 }
 
@@ -186,6 +187,10 @@ void TestButtonOrder::drag_that_ends_elsewhere_changes_nothing()
     Drag(form, 1, to, false);
     if (where == QLatin1String("escape")) {
         QTest::keyClick(Handle(form), Qt::Key_Escape);
+    } else if (where == QLatin1String("space")) {
+        QTest::keyClick(Handle(form), Qt::Key_Space);
+        to = form.framcmnd->geometry().center();
+        QTest::mouseMove(Handle(form), to);
     } else if (where == QLatin1String("deactivated")) {
         QEvent deactivate(QEvent::WindowDeactivate);
         QApplication::sendEvent(form.Window(), &deactivate);
@@ -304,6 +309,8 @@ void TestButtonOrder::menu_acts_on_its_button()
         QVERIFY(!form.IsLoaded());
         return;
     }
+    if (item == QLatin1String("&Delete")) // the focus stays on the user buttons
+        QCOMPARE(QApplication::focusWidget(), form.usic[2]);
     const bool modified = item == QLatin1String("&Modify");
     QCOMPARE(DefaultForms::Get<frmmod>().IsVisible(), modified);
     if (modified)
