@@ -157,13 +157,18 @@ expect_nothing() {
     shown "User ToolBar" || fail "$what closed \"User ToolBar\""
     echo "ok: $what"
 }
-# A drag that moves a button: the store follows at once, nothing runs, the window stays.
+# A drag that moves a button: the store follows at once, replaced whole by a file renamed into place with no
+# temporary file left beside it; nothing runs, the window stays.
 expect_move() {
-    local what=$1 order=$2
+    local what=$1 order=$2 inode
     shift 2
+    inode=$(stat -c %i "$store")
     drag "$@"
     # shellcheck disable=SC2086
     expect_order "$what" $order
+    [ "$(stat -c %i "$store")" != "$inode" ] || fail "$what: the store was written in place"
+    [ "$(find "$(dirname "$store")" -mindepth 1 | wc -l)" -eq 1 ] ||
+        fail "$what left files beside the store: $(ls "$(dirname "$store")")"
     no_command_ran "$what"
     shown "User ToolBar" || fail "$what closed \"User ToolBar\""
     echo "ok: $what"
