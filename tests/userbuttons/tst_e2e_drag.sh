@@ -210,6 +210,8 @@ expect_nothing "Escape during a drag, released on another button's place" \
     "$(middle_of 0)" "$(middle_of 2)" key:Escape "$(middle_of 4)"
 expect_nothing "Escape during a drag, released back on the button itself" \
     "$(middle_of 1)" "$(middle_of 3)" key:Escape "$(middle_of 1)"
+expect_nothing "Space during a drag, released on the command frame" \
+    "$(middle_of 1)" "$(middle_of 3)" key:space "560,470"
 
 expect_move "the last button dragged onto the first" "4 1 2 3 0" "$(middle_of 4)" "$(middle_of 0)"
 # Released in the gap below button 1 and right of it: the cell takes the gaps.
