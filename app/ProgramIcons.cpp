@@ -1,0 +1,451 @@
+#include "ProgramIcons.h"
+
+#include "CommandLine.h"
+#include "SharpPictures.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPixmap>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ProgramIcons {
+namespace {
+// A desktop entry's picture is an icon: anything larger is not one, and reading it would only cost time.
+constexpr qint64 MaxPictureBytes = 1024 * 1024;
+// Sides beyond this would take long to decode for a 16-pixel icon, from a file that may be small.
+constexpr int MaxPictureSide = 1024;
+
+// Full themes a bare window manager's user may have installed, the most common first.
+const QLatin1StringView FullThemes[] = {"Adwaita"_L1,    "breeze"_L1, "Papirus"_L1,
+                                        "elementary"_L1, "gnome"_L1,  "Tango"_L1};
+const auto Hicolor = "hicolor"_L1;
+
+bool HasPictureSuffix(const QString& path)
+{
+    static const QStringList suffixes = {u"png"_s, u"svg"_s, u"svgz"_s, u"xpm"_s, u"ico"_s,
+                                         u"bmp"_s, u"gif"_s, u"jpg"_s,  u"jpeg"_s};
+    return suffixes.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
+// A name the theme can be asked for: no path, nothing that climbs out of a theme folder, no resource.
+bool IsThemeName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= 255 && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(".."_L1) && name != "."_L1 && !name.startsWith(u':') && !name.contains(QChar());
+}
+
+bool ThemeInstalled(const QString& name, const QStringList& searchPaths)
+{
+    return std::any_of(searchPaths.begin(), searchPaths.end(), [&](const QString& folder) {
+        return QFileInfo::exists(folder + u'/' + name + "/index.theme"_L1);
+    });
+}
+
+// Where the freedesktop icon theme specification keeps themes, for platforms that name no folders.
+QStringList StandardThemeFolders()
+{
+    QStringList folders;
+    const QString home = QDir::homePath() + "/.icons"_L1;
+    if (QFileInfo(home).isDir())
+        folders << home;
+    folders << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
+                                         QStandardPaths::LocateDirectory);
+    return folders;
+}
+
+// The folders of unthemed icons, where many programs put their only icon.
+QStringList PixmapFolders()
+{
+    QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"pixmaps"_s,
+                                                    QStandardPaths::LocateDirectory);
+    const QString usual = u"/usr/share/pixmaps"_s;
+    if (!folders.contains(usual) && QFileInfo(usual).isDir())
+        folders << usual;
+    return folders;
+}
+
+// On a bare window manager Qt's theme is empty or hicolor alone, which holds few icons: take a full theme
+// that is installed. A theme the desktop chose is left alone.
+void SetUpTheme()
+{
+    QStringList searchPaths = QIcon::themeSearchPaths();
+    const bool noFolders = std::all_of(searchPaths.begin(), searchPaths.end(),
+                                       [](const QString& path) { return path.startsWith(u':'); });
+    if (noFolders) {
+        searchPaths = StandardThemeFolders() + searchPaths;
+        QIcon::setThemeSearchPaths(searchPaths);
+    }
+    const QString current = QIcon::themeName();
+    if (current.isEmpty() || current == Hicolor) {
+        const auto* full =
+            std::find_if(std::begin(FullThemes), std::end(FullThemes),
+                         [&](QLatin1StringView name) { return ThemeInstalled(name, searchPaths); });
+        if (full != std::end(FullThemes))
+            QIcon::setThemeName(*full);
+        else if (current.isEmpty())
+            QIcon::setThemeName(Hicolor); // with no theme at all Qt would not even look in hicolor
+    }
+    if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName(Hicolor);
+    QStringList unthemed = QIcon::fallbackSearchPaths();
+    const qsizetype before = unthemed.size();
+    for (const QString& folder : PixmapFolders())
+        if (!unthemed.contains(folder))
+            unthemed << folder;
+    if (unthemed.size() != before)
+        QIcon::setFallbackSearchPaths(unthemed);
+}
+
+// The name a program goes by: its file name, without a Windows ".exe".
+QString ProgramName(const QString& program)
+{
+    QString name = QFileInfo(program).fileName();
+    name = name.mid(name.lastIndexOf(u'\\') + 1);
+    if (name.endsWith(".exe"_L1, Qt::CaseInsensitive))
+        name.chop(4);
+    if (name == "."_L1 || name == ".."_L1)
+        return {};
+    return name;
+}
+
+// Options of a wrapper that take the next word as their value.
+QStringList WrapperValueOptions(const QString& wrapper)
+{
+    if (wrapper == "env"_L1)
+        return {u"-u"_s, u"--unset"_s, u"-C"_s, u"--chdir"_s};
+    if (wrapper == "nice"_L1)
+        return {u"-n"_s, u"--adjustment"_s};
+    if (wrapper == "sudo"_L1)
+        return {u"-u"_s, u"-g"_s, u"-h"_s, u"-p"_s, u"-C"_s, u"-D"_s, u"-r"_s, u"-t"_s, u"-T"_s, u"-U"_s};
+    if (wrapper == "pkexec"_L1)
+        return {u"--user"_s};
+    return {};
+}
+
+// Programs that only change how the program after them runs, so say nothing of it themselves.
+bool IsWrapper(const QString& name)
+{
+    static const QStringList wrappers = {u"env"_s,    u"nice"_s, u"nohup"_s,
+                                         u"setsid"_s, u"sudo"_s, u"pkexec"_s};
+    return wrappers.contains(name);
+}
+
+// The file type icons for what "xdg-open" is given, judged by the name alone: opening the file to look
+// inside could block or be slow.
+QStringList DocumentNames(const QString& target)
+{
+    static const QRegularExpression scheme(u"^([A-Za-z][A-Za-z0-9+.-]*):"_s);
+    QString path = target;
+    const QRegularExpressionMatch match = scheme.match(target);
+    if (match.hasMatch()) {
+        const QString name = match.captured(1).toLower();
+        if (name == "http"_L1 || name == "https"_L1)
+            return {u"web-browser"_s, u"text-html"_s};
+        if (name != "file"_L1)
+            return {};
+        path = QUrl(target).toLocalFile();
+        if (path.isEmpty())
+            return {};
+    }
+    if (path.endsWith(u'/'))
+        return {u"folder"_s};
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    // Only a name that says nothing is worth a look at the file system.
+    if (type.isDefault() && QFileInfo(path).isDir())
+        return {u"folder"_s};
+    QStringList names = {type.iconName()};
+    const QString generic = type.genericIconName();
+    if (!generic.isEmpty() && generic != names.first())
+        names << generic;
+    return names;
+}
+
+QStringList NamesFor(const ProgramCall& call)
+{
+    QString name = ProgramName(call.program);
+    QStringList words = call.arguments;
+    if (name == "flatpak"_L1 && words.value(0) == "run"_L1) {
+        // The application's ID is the name of its icon.
+        words.removeFirst();
+        while (!words.isEmpty() && words.first().startsWith(u'-'))
+            words.removeFirst();
+        return words.isEmpty() ? QStringList{name} : QStringList{words.first()};
+    }
+    while (IsWrapper(name)) {
+        const QStringList valueOptions = WrapperValueOptions(name);
+        qsizetype at = 0;
+        while (at < words.size()) {
+            const QString& word = words[at];
+            if (word == "--"_L1) {
+                ++at;
+                break;
+            }
+            if (!word.startsWith(u'-') && !word.contains(u'='))
+                break;
+            at += valueOptions.contains(word) ? 2 : 1;
+        }
+        if (at >= words.size())
+            return {name};
+        name = ProgramName(words[at]);
+        words = words.mid(at + 1);
+    }
+    if (name.isEmpty())
+        return {};
+    QStringList names;
+    if (name == "xdg-open"_L1 && words.size() == 1 && !words.first().startsWith(u'-'))
+        names = DocumentNames(words.first());
+    else if (name == "gio"_L1 && words.size() >= 2 && words.first() == "open"_L1)
+        names = DocumentNames(words[1]);
+    names << name;
+    return names;
+}
+
+// Reads a regular file of at most MaxPictureBytes, never a FIFO or device (which could block or act on
+// being opened). Null when the file is not such a file or cannot be read.
+QByteArray ReadSmallRegularFile(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status {};
+    // stat() follows links: what they lead to must be a regular file.
+    if (::stat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > MaxPictureBytes)
+        return {};
+    // Checked again once open, should the file have been swapped meanwhile; not waiting for a writer.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray data;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MaxPictureBytes) {
+        // One byte more than the file's size, to see it grow while read.
+        QByteArray read(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+        qsizetype total = 0;
+        ssize_t got = 0;
+        while (total < read.size()) {
+            got = ::read(fd, read.data() + total, size_t(read.size() - total));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            total += got;
+        }
+        if (got >= 0 && total <= status.st_size)
+            data = read.left(total);
+    }
+    ::close(fd);
+    return data;
+#else
+    const QFileInfo info(path);
+    QFile file(info.canonicalFilePath());
+    if (!info.isFile() || info.size() > MaxPictureBytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.read(MaxPictureBytes + 1);
+    return data.size() > MaxPictureBytes ? QByteArray() : data;
+#endif
+}
+
+QImage ReadImage(const QByteArray& data, const QByteArray& format, int index, int side)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    if (index > 0 && !reader.jumpToImage(index))
+        return {};
+    const QSize natural = reader.size();
+    if (side > 0) {
+        reader.setScaledSize(natural.isValid() ? natural.scaled(side, side, Qt::KeepAspectRatio)
+                                               : QSize(side, side));
+    } else if (natural.isValid() && (natural.width() > MaxPictureSide || natural.height() > MaxPictureSide)) {
+        return {};
+    }
+    return reader.read();
+}
+
+// A picture file a desktop entry names by its path, checked first: outside input.
+QIcon PictureFile(const QString& path)
+{
+    if (!HasPictureSuffix(path))
+        return {};
+    const QByteArray data = ReadSmallRegularFile(path);
+    if (data.isEmpty())
+        return {};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QByteArray format = suffix == "jpg"_L1 ? QByteArray("jpeg") : suffix.toLatin1();
+    QIcon icon;
+    if (suffix == "svg"_L1 || suffix == "svgz"_L1) {
+        // Drawn at the sizes a button asks for; the drawing's own size means little.
+        for (const int side : {16, 32, 64}) {
+            const QImage image = ReadImage(data, format, 0, side);
+            if (image.isNull())
+                return {};
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+        return icon;
+    }
+    // An .ico holds one image a size.
+    const int images = suffix == "ico"_L1 ? 16 : 1;
+    for (int index = 0; index < images; ++index) {
+        const QImage image = ReadImage(data, format, index, 0);
+        if (image.isNull())
+            break;
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+// The theme's icon of this name; with `exact`, not one of a shorter name ("a-b" may give "a").
+QIcon ThemeIcon(const QString& name, bool exact)
+{
+    if (!IsThemeName(name))
+        return {};
+    const QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull() || (exact && icon.name() != name))
+        return {};
+    return icon;
+}
+
+QIcon StoredIcon(const QString& stored)
+{
+    if (stored.startsWith(u'/'))
+        return PictureFile(stored);
+    QIcon icon = ThemeIcon(stored, false);
+    // Some entries name a theme icon with a file suffix, which the specification does not allow.
+    if (icon.isNull() && HasPictureSuffix(stored))
+        icon = ThemeIcon(QFileInfo(stored).completeBaseName(), false);
+    return icon;
+}
+
+QIcon Resolve(const QString& stored, const QStringList& names)
+{
+    QIcon icon = stored.isEmpty() ? QIcon() : StoredIcon(stored);
+    for (qsizetype i = 0; icon.isNull() && i < names.size(); ++i)
+        icon = ThemeIcon(names[i], true);
+    return icon.isNull() ? Generic() : icon;
+}
+
+// What the lookups learnt, for the run. Parented to the application, so no icon outlives it.
+class Lookups : public QObject {
+public:
+    // Null without an application. Sets the theme up first when it has not been or has changed since.
+    static Lookups* Get()
+    {
+        Lookups* lookups = Instance();
+        if (lookups)
+            lookups->EnsureSetUp();
+        return lookups;
+    }
+
+    static Lookups* Instance()
+    {
+        static QPointer<Lookups> lookups;
+        if (!lookups && QCoreApplication::instance())
+            lookups = new Lookups(QCoreApplication::instance());
+        return lookups;
+    }
+
+    void Forget()
+    {
+        names_.clear();
+        icons_.clear();
+        setUp_ = false;
+    }
+
+    const QStringList& Names(const QString& command)
+    {
+        auto found = names_.constFind(command);
+        if (found == names_.constEnd())
+            found = names_.insert(command, NamesForCommand(command));
+        return *found;
+    }
+
+    QIcon Icon(const QString& stored, const QString& command)
+    {
+        const QStringList& names = Names(command);
+        const QString key = stored + QChar() + names.join(QChar());
+        auto found = icons_.constFind(key);
+        if (found == icons_.constEnd())
+            found = icons_.insert(key, Resolve(stored, names));
+        return *found;
+    }
+
+private:
+    using QObject::QObject;
+
+    void EnsureSetUp()
+    {
+        if (setUp_ && QIcon::themeName() == theme_)
+            return;
+        SetUpTheme();
+        theme_ = QIcon::themeName();
+        icons_.clear();
+        setUp_ = true;
+    }
+
+    bool setUp_ = false;
+    QString theme_;
+    QHash<QString, QStringList> names_;
+    QHash<QString, QIcon> icons_;
+};
+} // namespace
+
+QString NameForCommand(const QString& command)
+{
+    return NamesForCommand(command).value(0);
+}
+
+QStringList NamesForCommand(const QString& command)
+{
+    const std::optional<ProgramCall> call = SplitCommandLine(command);
+    return call ? NamesFor(*call) : QStringList();
+}
+
+QString ChoiceFor(const QString& entryIcon, const QString& command)
+{
+    if (!entryIcon.isEmpty())
+        return entryIcon;
+    Lookups* lookups = Lookups::Get();
+    for (const QString& name : lookups ? lookups->Names(command) : NamesForCommand(command))
+        if (!ThemeIcon(name, true).isNull())
+            return name;
+    return {};
+}
+
+QIcon For(const QString& stored, const QString& command)
+{
+    if (Lookups* lookups = Lookups::Get())
+        return lookups->Icon(stored, command);
+    return Resolve(stored, NamesForCommand(command));
+}
+
+QIcon Generic()
+{
+    return SharpIcon(u":/pictures/program.png"_s);
+}
+
+void Forget()
+{
+    if (Lookups* lookups = Lookups::Instance())
+        lookups->Forget();
+}
+} // namespace ProgramIcons
