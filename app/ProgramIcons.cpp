@@ -14,11 +14,14 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,6 +317,141 @@ QIcon PictureFile(const QString& path)
     return icon;
 }
 
+// Calls `take` with the name of every entry of a folder, as the file system spells it. Plain readdir():
+// a theme holds thousands of files, and QDirIterator costs several times as much a file.
+template <typename Take> void ForEachEntry(const QString& folder, Take take)
+{
+#ifdef Q_OS_UNIX
+    if (folder.startsWith(u':')) { // a resource folder
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            take(QFile::encodeName(name));
+        return;
+    }
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir))
+        take(QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name))));
+    ::closedir(dir);
+#else
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        take(QFile::encodeName(name));
+#endif
+}
+
+// The keys of an index.theme's [Icon Theme] group, which comes first. Read by hand: QSettings would parse
+// every group of the file, hundreds in hicolor's.
+QHash<QByteArray, QStringList> ThemeIndex(const QString& path)
+{
+    QHash<QByteArray, QStringList> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    bool inGroup = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('[')) {
+            if (inGroup)
+                break;
+            inGroup = line == "[Icon Theme]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inGroup || equals <= 0)
+            continue;
+        QStringList values;
+        for (const QByteArray& value : line.mid(equals + 1).split(','))
+            if (!value.trimmed().isEmpty())
+                values << QString::fromUtf8(value.trimmed());
+        keys.insert(line.left(equals).trimmed(), values);
+    }
+    return keys;
+}
+
+// The names of the icon files in the theme, the themes behind it and the unthemed folders. Asked for a name
+// it does not have, Qt tests for a file in each of a theme's folders (hundreds in hicolor), and again for
+// each shorter name ("a-b-c", "a-b", "a"), wherever a theme folder's icon cache is missing or older than its
+// folders, as in a user's own folder or after a package added icons: such names are not asked for.
+class IconNames {
+public:
+    void Build()
+    {
+        themed_.clear();
+        unthemed_.clear();
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        QStringList themes = {QIcon::themeName(), QIcon::fallbackThemeName(), Hicolor};
+        QSet<QString> seen;
+        for (qsizetype i = 0; i < themes.size(); ++i) {
+            const QString theme = themes[i].trimmed();
+            if (!IsThemeName(theme) || seen.contains(theme))
+                continue;
+            seen.insert(theme);
+            QStringList folders;
+            QString index;
+            for (const QString& path : searchPaths) {
+                const QString folder = path + u'/' + theme;
+                if (!QFileInfo(folder).isDir())
+                    continue;
+                folders << folder;
+                if (index.isEmpty() && QFileInfo::exists(folder + "/index.theme"_L1))
+                    index = folder + "/index.theme"_L1;
+            }
+            if (index.isEmpty())
+                continue;
+            const QHash<QByteArray, QStringList> keys = ThemeIndex(index);
+            themes << keys.value("Inherits");
+            const QStringList subfolders = keys.value("Directories") + keys.value("ScaledDirectories");
+            for (const QString& folder : std::as_const(folders))
+                for (const QString& subfolder : subfolders)
+                    ForEachEntry(folder + u'/' + subfolder, [this](const QByteArray& file) {
+                        // GTK's recoloured "name.symbolic.png" is never what Qt looks for.
+                        if ((!file.endsWith(".png") || file.endsWith(".symbolic.png")) &&
+                            !file.endsWith(".svg"))
+                            return;
+                        // Most names come once a size: copied the first time only.
+                        const QByteArray name = QByteArray::fromRawData(file.constData(), file.size() - 4);
+                        if (!themed_.contains(name))
+                            themed_.insert(QByteArray(name.constData(), name.size()));
+                    });
+        }
+        for (const QString& folder : QIcon::fallbackSearchPaths()) {
+            QHash<QByteArray, QByteArray> found;
+            ForEachEntry(folder, [&found](const QByteArray& file) {
+                const QByteArray suffix = file.right(4);
+                if (suffix != ".png" && suffix != ".svg" && suffix != ".xpm")
+                    return;
+                const QByteArray name = file.chopped(4);
+                // ".png" < ".svg" < ".xpm", Qt's order of preference.
+                const auto known = found.constFind(name);
+                if (known == found.constEnd() || suffix < known->right(4))
+                    found.insert(name, QByteArray(file));
+            });
+            for (auto it = found.cbegin(); it != found.cend(); ++it)
+                if (!unthemed_.contains(it.key()))
+                    unthemed_.insert(it.key(), folder + u'/' + QFile::decodeName(it.value()));
+        }
+    }
+
+    bool Themed(const QString& name) const { return Themed(QFile::encodeName(name)); }
+
+    // The file Qt would take for an icon found in no theme: the first folder's, PNG before SVG before XPM.
+    QString Unthemed(const QString& name) const { return unthemed_.value(QFile::encodeName(name)); }
+
+    // Whether Qt could find an icon of this very name.
+    bool Has(const QString& name) const
+    {
+        const QByteArray file = QFile::encodeName(name);
+        return Themed(file) || unthemed_.contains(file);
+    }
+
+private:
+    bool Themed(const QByteArray& name) const { return themed_.contains(name); }
+
+    // Kept as the file system spells them: thousands of files, many names repeated for each size.
+    QSet<QByteArray> themed_;
+    QHash<QByteArray, QString> unthemed_;
+};
+
 // The theme's icon of this name; with `exact`, not one of a shorter name ("a-b" may give "a").
 QIcon ThemeIcon(const QString& name, bool exact)
 {
@@ -325,6 +463,22 @@ QIcon ThemeIcon(const QString& name, bool exact)
     return icon;
 }
 
+// The icon of a name guessed from a command, which most often has none: asked of Qt only when `known` (if
+// given) has it.
+QIcon GuessedIcon(const QString& name, const IconNames* known)
+{
+    if (!known)
+        return ThemeIcon(name, true);
+    if (!IsThemeName(name) || !known->Has(name))
+        return {};
+    // Only among the unthemed files: Qt would search every theme folder first to come to the same file.
+    if (!known->Themed(name))
+        return QIcon(known->Unthemed(name));
+    return ThemeIcon(name, true);
+}
+
+// A stored icon is always asked of Qt, as the theme has it now: it was found when it was chosen, perhaps
+// after this run's look at the theme folders.
 QIcon StoredIcon(const QString& stored)
 {
     if (stored.startsWith(u'/'))
@@ -336,11 +490,11 @@ QIcon StoredIcon(const QString& stored)
     return icon;
 }
 
-QIcon Resolve(const QString& stored, const QStringList& names)
+QIcon Resolve(const QString& stored, const QStringList& names, const IconNames* known)
 {
     QIcon icon = stored.isEmpty() ? QIcon() : StoredIcon(stored);
     for (qsizetype i = 0; icon.isNull() && i < names.size(); ++i)
-        icon = ThemeIcon(names[i], true);
+        icon = GuessedIcon(names[i], known);
     return icon.isNull() ? Generic() : icon;
 }
 
@@ -384,8 +538,13 @@ public:
         const QStringList& names = Names(command);
         const QString key = stored + QChar() + names.join(QChar());
         auto found = icons_.constFind(key);
-        if (found == icons_.constEnd())
-            found = icons_.insert(key, Resolve(stored, names));
+        if (found == icons_.constEnd()) {
+            if (!iconNamesBuilt_) {
+                iconNames_.Build();
+                iconNamesBuilt_ = true;
+            }
+            found = icons_.insert(key, Resolve(stored, names, &iconNames_));
+        }
         return *found;
     }
 
@@ -399,6 +558,7 @@ private:
         SetUpTheme();
         theme_ = QIcon::themeName();
         icons_.clear();
+        iconNamesBuilt_ = false;
         setUp_ = true;
     }
 
@@ -406,6 +566,8 @@ private:
     QString theme_;
     QHash<QString, QStringList> names_;
     QHash<QString, QIcon> icons_;
+    IconNames iconNames_;
+    bool iconNamesBuilt_ = false;
 };
 } // namespace
 
@@ -425,6 +587,7 @@ QString ChoiceFor(const QString& entryIcon, const QString& command)
     if (!entryIcon.isEmpty())
         return entryIcon;
     Lookups* lookups = Lookups::Get();
+    // Asked of Qt directly: the program may have been installed since this run looked at the theme folders.
     for (const QString& name : lookups ? lookups->Names(command) : NamesForCommand(command))
         if (!ThemeIcon(name, true).isNull())
             return name;
@@ -435,7 +598,7 @@ QIcon For(const QString& stored, const QString& command)
 {
     if (Lookups* lookups = Lookups::Get())
         return lookups->Icon(stored, command);
-    return Resolve(stored, NamesForCommand(command));
+    return Resolve(stored, NamesForCommand(command), nullptr);
 }
 
 QIcon Generic()
