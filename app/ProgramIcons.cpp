@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QtEndian>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -28,6 +30,8 @@
 #endif
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -368,6 +372,74 @@ QHash<QByteArray, QStringList> ThemeIndex(const QString& path)
     return keys;
 }
 
+// The icon names a theme folder holds, read from GTK's icon-theme.cache instead of its subfolders, which in a
+// full theme hold thousands of files. Taken only when no subfolder changed after it was written.
+class GtkIconCache {
+public:
+    // False when the folder has no such cache, or an outdated or unreadable one.
+    bool Open(const QString& folder, const QStringList& subfolders)
+    {
+        file_.setFileName(folder + "/icon-theme.cache"_L1);
+        const QFileInfo cache(file_.fileName());
+        if (!cache.isFile())
+            return false;
+        const QDateTime written = cache.lastModified();
+        if (QFileInfo(folder).lastModified() > written)
+            return false;
+        for (const QString& subfolder : subfolders) {
+            const QFileInfo info(folder + u'/' + subfolder);
+            if (info.exists() && info.lastModified() > written)
+                return false;
+        }
+        if (!file_.open(QIODevice::ReadOnly))
+            return false;
+        size_ = file_.size();
+        data_ = file_.map(0, size_);
+        // Version 1.0: major and minor number, the hash table's offset, the folder list's.
+        return data_ && size_ >= 12 && Read16(0) == 1 && Read16(2) == 0;
+    }
+
+    bool Has(const QByteArray& name) const
+    {
+        const quint32 hashTable = Read32(4);
+        const quint32 buckets = Read32(hashTable);
+        if (buckets == 0 || buckets == None || name.isEmpty())
+            return false;
+        // GTK's hash of the name, over signed chars.
+        quint32 hash = quint32(qint32(static_cast<signed char>(name[0])));
+        for (qsizetype i = 1; i < name.size(); ++i)
+            hash = (hash << 5) - hash + quint32(qint32(static_cast<signed char>(name[i])));
+        // Each icon: the next in the bucket, the name's offset, its image list's.
+        quint32 icon = Read32(hashTable + 4 + 4 * (hash % buckets));
+        for (int steps = 0; icon != None && steps < 100000; ++steps) {
+            // The name's end, its nul, within the file.
+            const quint64 end = quint64(Read32(icon + 4)) + quint64(name.size());
+            if (end < quint64(size_) && data_[end] == 0 &&
+                QByteArrayView(data_ + end - name.size(), name.size()) == name)
+                return true;
+            icon = Read32(icon);
+        }
+        return false;
+    }
+
+private:
+    static constexpr quint32 None = 0xffffffff;
+
+    // Big-endian; None past the end, so a damaged cache ends a search instead of reading beyond it.
+    quint16 Read16(quint64 at) const
+    {
+        return at + 2 <= quint64(size_) ? qFromBigEndian<quint16>(data_ + at) : 0;
+    }
+    quint32 Read32(quint64 at) const
+    {
+        return at + 4 <= quint64(size_) ? qFromBigEndian<quint32>(data_ + at) : None;
+    }
+
+    QFile file_;
+    qint64 size_ = 0;
+    const uchar* data_ = nullptr;
+};
+
 // The names of the icon files in the theme, the themes behind it and the unthemed folders. Asked for a name
 // it does not have, Qt tests for a file in each of a theme's folders (hundreds in hicolor), and again for
 // each shorter name ("a-b-c", "a-b", "a"), wherever a theme folder's icon cache is missing or older than its
@@ -377,6 +449,7 @@ public:
     void Build()
     {
         themed_.clear();
+        caches_.clear();
         unthemed_.clear();
         const QStringList searchPaths = QIcon::themeSearchPaths();
         QStringList themes = {QIcon::themeName(), QIcon::fallbackThemeName(), Hicolor};
@@ -401,7 +474,12 @@ public:
             const QHash<QByteArray, QStringList> keys = ThemeIndex(index);
             themes << keys.value("Inherits");
             const QStringList subfolders = keys.value("Directories") + keys.value("ScaledDirectories");
-            for (const QString& folder : std::as_const(folders))
+            for (const QString& folder : std::as_const(folders)) {
+                auto cache = std::make_unique<GtkIconCache>();
+                if (cache->Open(folder, subfolders)) {
+                    caches_.push_back(std::move(cache));
+                    continue;
+                }
                 for (const QString& subfolder : subfolders)
                     ForEachEntry(folder + u'/' + subfolder, [this](const QByteArray& file) {
                         // GTK's recoloured "name.symbolic.png" is never what Qt looks for.
@@ -413,6 +491,7 @@ public:
                         if (!themed_.contains(name))
                             themed_.insert(QByteArray(name.constData(), name.size()));
                     });
+            }
         }
         for (const QString& folder : QIcon::fallbackSearchPaths()) {
             QHash<QByteArray, QByteArray> found;
@@ -445,10 +524,16 @@ public:
     }
 
 private:
-    bool Themed(const QByteArray& name) const { return themed_.contains(name); }
+    bool Themed(const QByteArray& name) const
+    {
+        return themed_.contains(name) || std::any_of(caches_.begin(), caches_.end(),
+                                                     [&](const auto& cache) { return cache->Has(name); });
+    }
 
     // Kept as the file system spells them: thousands of files, many names repeated for each size.
     QSet<QByteArray> themed_;
+    // Folders with a current icon cache, instead of their names in themed_.
+    std::vector<std::unique_ptr<GtkIconCache>> caches_;
     QHash<QByteArray, QString> unthemed_;
 };
 

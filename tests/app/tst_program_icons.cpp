@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <thread>
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +132,8 @@ private slots:
     void choiceSeesIconsInstalledDuringTheRun();
     void answersAreKeptForTheRun();
     void anotherThemeIsNoticed();
+    void iconCacheOfATheme_data();
+    void iconCacheOfATheme();
     void genericPictureHasBothSizes();
     void realThemesOfTheMachine();
 
@@ -479,6 +484,55 @@ void TestProgramIcons::anotherThemeIsNoticed()
     QIcon::setThemeName(u"Zzz"_s);
     const QIcon icon = ProgramIcons::For(QString(), u"fixture-zzz-only"_s);
     QVERIFY2(Shows(icon, OtherTheme), qPrintable(u"shows "_s + Describe(icon)));
+}
+
+// Sets a file's or folder's time of change this many seconds back.
+bool SetChanged(const QString& path, int secondsAgo)
+{
+    timespec times[2] = {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = ::time(nullptr) - secondsAgo;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+void TestProgramIcons::iconCacheOfATheme_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("current"); // no folder newer than the cache
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("InCurrentCache") << u"fixture-cached"_s << true << Program;
+    // Added to a folder after the cache was written: that folder is newer than the cache, the theme's not.
+    QTest::newRow("AddedSinceCache") << u"fixture-added"_s << false << Late;
+}
+
+// GTK's icon-theme.cache, as packages leave it beside the themes they install: it is read instead of the
+// theme's folders while it is current.
+void TestProgramIcons::iconCacheOfATheme()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, current);
+    QFETCH(QColor, colour);
+    const QString tool = QStandardPaths::findExecutable(u"gtk-update-icon-cache"_s);
+    QVERIFY2(!tool.isEmpty(), "gtk-update-icon-cache is not installed (adwaita-icon-theme needs it)");
+    const QString folder = "cached/"_L1 + QString::fromLatin1(QTest::currentDataTag());
+    const QString theme = folder + "/cached"_L1;
+    WriteTheme(theme, "");
+    WriteIcon(theme + "/16x16/apps/fixture-cached.png"_L1, Program);
+    QCOMPARE(QProcess::execute(tool, {u"--quiet"_s, u"--force"_s, Path(theme)}), 0);
+    const QString cache = Path(theme + "/icon-theme.cache"_L1);
+    QVERIFY(QFileInfo::exists(cache));
+    WriteIcon(theme + "/16x16/apps/fixture-added.png"_L1, Late);
+    // Times clearly apart, whatever the file system's clock resolution.
+    QVERIFY(SetChanged(Path(theme), 7200));
+    QVERIFY(SetChanged(Path(theme + "/16x16"_L1), 7200));
+    QVERIFY(SetChanged(Path(theme + "/16x16/apps"_L1), current ? 7200 : 600));
+    QVERIFY(SetChanged(cache, 3600));
+
+    QIcon::setThemeSearchPaths({Path(folder)});
+    QIcon::setThemeName(u"cached"_s);
+    ProgramIcons::Forget();
+    const QIcon icon = ProgramIcons::For(QString(), name);
+    QVERIFY2(Shows(icon, colour), qPrintable(u"shows "_s + Describe(icon)));
 }
 
 void TestProgramIcons::genericPictureHasBothSizes()
