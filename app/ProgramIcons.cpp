@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -380,17 +379,12 @@ public:
     bool Open(const QString& folder, const QStringList& subfolders)
     {
         file_.setFileName(folder + "/icon-theme.cache"_L1);
-        const QFileInfo cache(file_.fileName());
-        if (!cache.isFile())
+        const qint64 written = Changed(file_.fileName());
+        if (written < 0 || Changed(folder) > written)
             return false;
-        const QDateTime written = cache.lastModified();
-        if (QFileInfo(folder).lastModified() > written)
-            return false;
-        for (const QString& subfolder : subfolders) {
-            const QFileInfo info(folder + u'/' + subfolder);
-            if (info.exists() && info.lastModified() > written)
+        for (const QString& subfolder : subfolders)
+            if (Changed(folder + u'/' + subfolder) > written)
                 return false;
-        }
         if (!file_.open(QIODevice::ReadOnly))
             return false;
         size_ = file_.size();
@@ -424,6 +418,21 @@ public:
 
 private:
     static constexpr quint32 None = 0xffffffff;
+
+    // When a file or folder last changed, in nanoseconds; -1 when it is not there. Plain stat(): hicolor
+    // alone lists hundreds of folders, and a QDateTime each costs several times as much.
+    static qint64 Changed(const QString& path)
+    {
+#ifdef Q_OS_UNIX
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return -1;
+        return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+#else
+        const QFileInfo info(path);
+        return info.exists() ? info.lastModified().toMSecsSinceEpoch() * 1000000 : -1;
+#endif
+    }
 
     // Big-endian; None past the end, so a damaged cache ends a search instead of reading beyond it.
     quint16 Read16(quint64 at) const
