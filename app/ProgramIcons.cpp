@@ -67,7 +67,8 @@ bool ThemeInstalled(const QString& name, const QStringList& searchPaths)
     });
 }
 
-// Where the freedesktop icon theme specification keeps themes, for platforms that name no folders.
+// Where freedesktop icon themes are kept (~/.icons, then the data folders' icons), for platforms that name
+// no folders.
 QStringList StandardThemeFolders()
 {
     QStringList folders;
@@ -578,7 +579,7 @@ QIcon StoredIcon(const QString& stored)
     if (stored.startsWith(u'/'))
         return PictureFile(stored);
     QIcon icon = ThemeIcon(stored, false);
-    // Some entries name a theme icon with a file suffix, which the specification does not allow.
+    // Some entries name a theme icon with a file suffix, which a theme name has not.
     if (icon.isNull() && HasPictureSuffix(stored))
         icon = ThemeIcon(QFileInfo(stored).completeBaseName(), false);
     return icon;
