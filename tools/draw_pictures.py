@@ -751,6 +751,17 @@ def picture_bars16(scale=1):
     return c
 
 
+def picture_program(scale=1):
+    """A program's window, for a user button whose program has no icon of its own."""
+    c = Canvas(16, 16, scale=scale)
+    c.paint(c.rect(0, 1, 15, 14), OFFWHITE, INK)
+    c.paint(c.rect(1, 2, 14, 4), BLUE, light=BLUE_LIGHT, dark=BLUE_DARK)  # title bar
+    c.paint(c.rect(1, 5, 14, 5), INK)
+    c.paint(c.rect(12, 3, 13, 3), WHITE)                                  # close box
+    c.paint(c.rect(3, 7, 10, 7) | c.rect(3, 9, 12, 9) | c.rect(3, 11, 8, 11), MGREY)
+    return c
+
+
 # ------------------------------------------------------------------------------------------ screen lock
 
 def draw_padlock(c, s, opened):
@@ -995,6 +1006,8 @@ def draw_all():
                      ("bars16.ico", picture_bars16)):
         files[name] = encode_ico([(fn(), 8)])
         files[name.replace(".ico", "@2x.ico")] = encode_ico([(fn(2), 8)])
+    files["program.png"] = encode_png(picture_program())
+    files["program@2x.png"] = encode_png(picture_program(2))
     files["lockscreen.bmp"] = picture_lockscreen()
     files["lockscreen@2x.bmp"] = picture_lockscreen(2)
     for name, draw in (("padlock_closed.ico", lambda c, s: draw_padlock(c, s, False)),

@@ -174,7 +174,8 @@ def check_bmps(expect):
             expect(data[54:57] == bytes((191, 191, 191)), file + " does not sit on the toolbar grey")
 
 
-PNGS = {"desk.png": 48, "orvane_128.png": 128, "orvane_256.png": 256}
+PNGS = {"desk.png": 48, "orvane_128.png": 128, "orvane_256.png": 256,
+        "program.png": 16, "program@2x.png": 32}
 
 
 def check_pngs(expect):
@@ -202,7 +203,7 @@ def main():
     checks.group("launcher GIFs at 1x and 2x: sizes, transparency, LZW data", check_gifs)
     checks.group("icons at 1x and 2x: image sizes, bit depths, exact file sizes", check_icos)
     checks.group("bitmaps: lock screen 800x600x16 and 1600x1200x16, toolbar 24x24x24 and 48x48x24", check_bmps)
-    checks.group("desk PNGs: 48x48 and the application icons, RGBA, valid chunks", check_pngs)
+    checks.group("PNGs: desk 48x48, the application icons, program 16x16 and 32x32, RGBA, valid chunks", check_pngs)
     print("%d passed, %d failed" % (checks.passed, checks.failed))
     return 1 if checks.failed else 0
 
