@@ -628,10 +628,20 @@ public:
         return *found;
     }
 
+    std::optional<QIcon> Kept(const QString& stored, const QString& command)
+    {
+        if (!setUp_ || QIcon::themeName() != theme_)
+            return std::nullopt;
+        const auto found = icons_.constFind(Key(stored, Names(command)));
+        if (found == icons_.constEnd())
+            return std::nullopt;
+        return *found;
+    }
+
     QIcon Icon(const QString& stored, const QString& command)
     {
         const QStringList& names = Names(command);
-        const QString key = stored + QChar() + names.join(QChar());
+        const QString key = Key(stored, names);
         auto found = icons_.constFind(key);
         if (found == icons_.constEnd()) {
             if (!iconNamesBuilt_) {
@@ -645,6 +655,11 @@ public:
 
 private:
     using QObject::QObject;
+
+    static QString Key(const QString& stored, const QStringList& names)
+    {
+        return stored + QChar() + names.join(QChar());
+    }
 
     void EnsureSetUp()
     {
@@ -694,6 +709,13 @@ QIcon For(const QString& stored, const QString& command)
     if (Lookups* lookups = Lookups::Get())
         return lookups->Icon(stored, command);
     return Resolve(stored, NamesForCommand(command), nullptr);
+}
+
+std::optional<QIcon> Known(const QString& stored, const QString& command)
+{
+    if (Lookups* lookups = Lookups::Instance())
+        return lookups->Kept(stored, command);
+    return std::nullopt;
 }
 
 QIcon Generic()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The icons the user buttons show, from the freedesktop icon theme.
 namespace ProgramIcons {
 // The icon theme name for a command's program: the program's file name ("firefox" for
@@ -26,6 +28,10 @@ QString ChoiceFor(const QString& entryIcon, const QString& command);
 // program; else the generic program picture (never a null icon). Each answer is kept for the run, so
 // reopening the window looks nothing up again.
 QIcon For(const QString& stored, const QString& command);
+
+// The icon For() gave for the same two before, without looking anything up; nothing when it has not been
+// asked yet. Lets a window show what is known at once and look up the rest after it is on the screen.
+std::optional<QIcon> Known(const QString& stored, const QString& command);
 
 // The generic program picture.
 QIcon Generic();

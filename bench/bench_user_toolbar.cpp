@@ -1,9 +1,10 @@
 // "User ToolBar" with 100 buttons showing their programs' icons against the same window without icons
 // (frmuser::ShowsIcons off), each opened in a fresh process (`user_toolbar_harness.cpp`), in turns, on an X
-// server of the benchmark's own: from before the window is made until its buttons have painted. Icon lookups
-// are cached for a process's life, so this is the first open of the day. Goal: ratio at most 1.3. Beside it,
-// where the difference goes: the 100 lookups alone and the drawing of their 16 pixel pictures, in a process
-// of their own. Usage: bench_user_toolbar [--rounds N] [--display N]
+// server of the benchmark's own: from before the window is made until its buttons have painted. Icons not
+// looked up yet come after that first paint; when the last of them has been painted is shown beside it. Icon
+// lookups are cached for a process's life, so this is the first open of the day. Goal: ratio at most 1.3.
+// Beside it, where the difference goes: the 100 lookups alone and the drawing of their 16 pixel pictures, in
+// a process of their own. Usage: bench_user_toolbar [--rounds N] [--display N]
 
 #include "BenchSupport.h"
 
@@ -74,13 +75,13 @@ int main(int argc, char* argv[])
     const QString harness =
         QCoreApplication::applicationDirPath() + QStringLiteral("/bench_user_toolbar_harness");
     const QStringList windowKeys{QStringLiteral("loaded"), QStringLiteral("painted"),
-                                 QStringLiteral("withIcon")};
+                                 QStringLiteral("iconsShown"), QStringLiteral("withIcon")};
     const QStringList lookupKeys{
         QStringLiteral("lookup"), QStringLiteral("drawn"),    QStringLiteral("theme"),
         QStringLiteral("file"),   QStringLiteral("generic"),  QStringLiteral("themed"),
         QStringLiteral("files"),  QStringLiteral("generics"), QStringLiteral("iconTheme")};
-    std::vector<double> iconsMs, plainMs, iconsLoadedMs, plainLoadedMs, iconsPaintMs, plainPaintMs, lookupMs,
-        drawnMs, themeMs, fileMs, genericMs;
+    std::vector<double> iconsShownMs, iconsMs, plainMs, iconsLoadedMs, plainLoadedMs, iconsPaintMs,
+        plainPaintMs, lookupMs, drawnMs, themeMs, fileMs, genericMs;
     QMap<QString, QString> lastLookups;
     // A first round of each, not counted, fills the file caches; then the two take turns leading.
     for (int round = -1; round < options.rounds; ++round) {
@@ -106,6 +107,7 @@ int main(int argc, char* argv[])
         if (round < 0)
             continue;
         iconsMs.push_back(Ms(icons->value(QStringLiteral("painted"))));
+        iconsShownMs.push_back(Ms(icons->value(QStringLiteral("iconsShown"))));
         plainMs.push_back(Ms(plain->value(QStringLiteral("painted"))));
         iconsLoadedMs.push_back(Ms(icons->value(QStringLiteral("loaded"))));
         plainLoadedMs.push_back(Ms(plain->value(QStringLiteral("loaded"))));
@@ -126,6 +128,8 @@ int main(int argc, char* argv[])
     std::printf("  made and filled: %.1f ms against %.1f ms; shown to painted: %.1f ms against %.1f ms\n",
                 Bench::Median(iconsLoadedMs), Bench::Median(plainLoadedMs), Bench::Median(iconsPaintMs),
                 Bench::Median(plainPaintMs));
+    std::printf("  every icon looked up and painted after the window: %.1f ms from the start (target none)\n",
+                Bench::Median(iconsShownMs));
     std::printf(
         "  on their own: 100 lookups (ProgramIcons::For) %.1f ms, their 16 px pictures drawn %.1f ms\n",
         Bench::Median(lookupMs), Bench::Median(drawnMs));

@@ -5,8 +5,9 @@
 //
 // Usage: bench_user_toolbar_harness icons|plain|lookups
 //   icons, plain: the window with or without the programs' icons (frmuser::ShowsIcons). Prints
-//     "loaded <ns> painted <ns>": from before the window is made until it is made and filled, and until every
-//     button of it has painted and the first paint has gone to the X server; and "withIcon <buttons>".
+//     "loaded <ns> painted <ns> iconsShown <ns>": from before the window is made until it is made and filled,
+//     until every button of it has painted and the first paint has gone to the X server, and until the icons
+//     looked up after that have been painted too; and "withIcon <buttons>".
 //   lookups: no window; the same 100 icons looked up (ProgramIcons::For) and drawn at 16 pixels, as the
 //     window's first paint draws them. Prints "lookup <ns> drawn <ns>", the lookups' time split by what they
 //     found ("theme", "file", "generic" in ns, "themed", "files", "generics" in buttons), and "iconTheme".
@@ -183,37 +184,54 @@ int OpenWindow(TimedApplication& app, bool icons)
 {
     frmuser::ShowsIcons = icons;
     PaintLog log;
+    frmuser* form = nullptr;
     QWidget* window = nullptr;
+    // The window opens with the icons it knows and looks up the rest once it is on the screen.
+    const auto buttonsWithTheirIcon = [&] {
+        int with = 0;
+        for (int i = 0; i < Module1::ButtonCount; ++i) {
+            const auto known =
+                ProgramIcons::Known(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]);
+            with += known && form->usic[size_t(i)]->icon().cacheKey() == known->cacheKey() ? 1 : 0;
+        }
+        return with;
+    };
     std::int64_t painted = 0;
+    std::int64_t iconsShown = 0;
     app.handled = [&](QObject* receiver, QEvent::Type type) {
         // The window's expose or update request has returned: what it painted has gone to the X server.
-        if (painted || !window || (receiver != window && receiver != window->windowHandle()) ||
+        if (!window || (receiver != window && receiver != window->windowHandle()) ||
             (type != QEvent::Expose && type != QEvent::UpdateRequest))
             return;
-        if (log.painted.contains(window) && log.painted.size() == Module1::ButtonCount + 1)
+        if (!painted) {
+            if (!log.painted.contains(window) || log.painted.size() != Module1::ButtonCount + 1)
+                return;
             painted = Bench::NowNs();
+        }
+        if (!iconsShown && (!icons || buttonsWithTheirIcon() == Module1::ButtonCount))
+            iconsShown = Bench::NowNs();
     };
 
     const std::int64_t start = Bench::NowNs();
-    frmuser& form = DefaultForms::Get<frmuser>();
-    form.Load();
+    form = &DefaultForms::Get<frmuser>();
+    form->Load();
     const std::int64_t loaded = Bench::NowNs();
-    window = form.Window();
+    window = form->Window();
     window->installEventFilter(&log);
     for (int i = 0; i < Module1::ButtonCount; ++i)
-        form.usic[size_t(i)]->installEventFilter(&log);
-    form.Show();
-    if (!ProcessUntil([&] { return painted != 0; })) {
-        std::fprintf(stderr, "bench_user_toolbar_harness: %lld of %d buttons painted in %d ms\n",
-                     static_cast<long long>(log.painted.size()), int(Module1::ButtonCount), TimeoutMs);
+        form->usic[size_t(i)]->installEventFilter(&log);
+    form->Show();
+    if (!ProcessUntil([&] { return painted != 0 && iconsShown != 0; })) {
+        std::fprintf(stderr,
+                     "bench_user_toolbar_harness: %lld of %d buttons painted, %d icons shown in %d ms\n",
+                     static_cast<long long>(log.painted.size()), int(Module1::ButtonCount),
+                     buttonsWithTheirIcon(), TimeoutMs);
         return 1;
     }
     app.handled = nullptr;
-    int withIcon = 0;
-    for (int i = 0; i < Module1::ButtonCount; ++i)
-        withIcon += form.usic[size_t(i)]->icon().isNull() ? 0 : 1;
-    std::printf("loaded %lld painted %lld withIcon %d\n", static_cast<long long>(loaded - start),
-                static_cast<long long>(painted - start), withIcon);
+    std::printf("loaded %lld painted %lld iconsShown %lld withIcon %d\n",
+                static_cast<long long>(loaded - start), static_cast<long long>(painted - start),
+                static_cast<long long>(iconsShown - start), icons ? buttonsWithTheirIcon() : 0);
     return 0;
 }
 

@@ -23,6 +23,12 @@ void UserButton::SetCaption(const QString& caption, const QIcon& icon)
     ShowCaption();
 }
 
+void UserButton::SetIcon(const QIcon& icon)
+{
+    setIcon(icon);
+    ShowCaption();
+}
+
 QString UserButton::VisibleText(const QString& caption)
 {
     QString visible;

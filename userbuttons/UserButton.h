@@ -13,6 +13,7 @@ public:
     explicit UserButton(const QString& designCaption, QWidget* parent);
 
     void SetCaption(const QString& caption, const QIcon& icon = QIcon());
+    void SetIcon(const QIcon& icon);
     QString Caption() const { return caption_; }
 
     // The caption as it reads on the screen, without the marks of its Alt key.

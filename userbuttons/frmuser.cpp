@@ -12,16 +12,28 @@
 #include "frmcust.h"
 #include "frmmod.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 const QSize PictureSize(32, 32);
 const QSize HeldPictureSize(16, 16);
+// Lookups between two chances for the window to paint and take input.
+constexpr int IconsPerPass = 10;
+
+// Keeps an icon's room beside the caption until the icon is known, so the caption does not move twice.
+QIcon BlankIcon()
+{
+    QPixmap blank(UserButton::IconSide, UserButton::IconSide);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
 
 QString ModeText(qint16 mode)
 {
@@ -158,6 +170,9 @@ void frmuser::ForgetControls()
 {
     usic.fill(nullptr);
     reorder_ = nullptr;
+    iconPending_.fill(false);
+    iconFillQueued_ = false;
+    windowPainted_ = false;
     framcmnd = nullptr;
     cmdmodif = nullptr;
     cmddel = nullptr;
@@ -182,17 +197,60 @@ void frmuser::RefreshButtons()
 {
     for (QPushButton* button : usic)
         button->hide();
+    iconPending_.fill(false);
     for (int i = 0; i < Module1::ButtonCount; ++i) {
         UserButton* button = usic[size_t(i)];
-        const QIcon icon = ShowsIcons ? ProgramIcons::For(Module1::ButtonIcons[size_t(i)],
-                                                          Module1::ButtonCommands[size_t(i)])
-                                      : QIcon();
+        QIcon icon;
+        if (ShowsIcons) {
+            // An icon not looked up yet would hold up the window's opening: it comes once the window is up.
+            const auto known =
+                ProgramIcons::Known(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]);
+            iconPending_[size_t(i)] = !known;
+            icon = known.value_or(BlankIcon());
+        }
         button->SetCaption(Module1::ButtonCaptions[size_t(i)], icon);
         // Kept in step with the table, so a tooltip never names another button's command. A screen reader
         // hears the caption as the name and the tooltip, the command, as what the button does.
         button->setToolTip(Module1::ButtonCommands[size_t(i)]);
         button->show();
     }
+    QueueIconFill();
+}
+
+void frmuser::QueueIconFill()
+{
+    if (iconFillQueued_ || !windowPainted_ ||
+        std::find(iconPending_.begin(), iconPending_.end(), true) == iconPending_.end())
+        return;
+    iconFillQueued_ = true;
+    QTimer::singleShot(0, Window(), [this] { FillPendingIcons(); });
+}
+
+bool frmuser::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window's first paint is under way; the lookups start once it is on the screen.
+    if (watched == Window() && event->type() == QEvent::Paint && !windowPainted_) {
+        windowPainted_ = true;
+        QueueIconFill();
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void frmuser::FillPendingIcons()
+{
+    iconFillQueued_ = false;
+    if (!IsLoaded())
+        return;
+    int looked = 0;
+    for (int i = 0; i < Module1::ButtonCount && looked < IconsPerPass; ++i) {
+        if (!iconPending_[size_t(i)])
+            continue;
+        iconPending_[size_t(i)] = false;
+        usic[size_t(i)]->SetIcon(
+            ProgramIcons::For(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]));
+        ++looked;
+    }
+    QueueIconFill();
 }
 
 void frmuser::usic_Click(qint16 Index)

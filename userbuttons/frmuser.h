@@ -65,13 +65,22 @@ protected:
     QWidget* CreateWindow() override;
     void ForgetControls() override;
     void form_load() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateCommandFrame(QWidget* window);
     void SetMode(qint16 mode);
     // What a click in `mode` does to button Index.
     void ActOn(qint16 Index, qint16 mode);
+    // Looks up a few of the icons not known yet, then lets the window paint and take input before the next.
+    void FillPendingIcons();
+    // Has the icons not known yet looked up once the window has painted.
+    void QueueIconFill();
     void AfterClick();
 
     ButtonReorder* reorder_ = nullptr;
+    // Buttons shown with a blank in place of an icon that is still to be looked up.
+    std::array<bool, Module1::MaxButtons> iconPending_{};
+    bool iconFillQueued_ = false;
+    bool windowPainted_ = false;
 };

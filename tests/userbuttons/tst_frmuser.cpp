@@ -1,5 +1,6 @@
 #include "UserButtonsFixture.h"
 
+#include "ProgramIcons.h"
 #include "Twips.h"
 #include "UserButton.h"
 #include "frmcust.h"
@@ -54,6 +55,7 @@ private slots:
     void drop_of_no_local_file_is_refused();
     void long_caption_ends_in_an_ellipsis_data();
     void long_caption_ends_in_an_ellipsis();
+    void icons_come_once_the_window_is_up();
 };
 
 namespace {
@@ -643,6 +645,38 @@ void TestFrmuser::long_caption_ends_in_an_ellipsis()
         QTRY_COMPARE(f.services.runner.calls.size(), size_t(1));
         QCOMPARE(f.services.runner.calls[0].commandLine, UserButtonsFixture::Command(1));
     }
+}
+
+void TestFrmuser::icons_come_once_the_window_is_up()
+{
+    UserButtonsFixture f(3);
+    QTemporaryDir dir;
+    const QString red = dir.filePath(QStringLiteral("red.png"));
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(red));
+    Module1::ButtonIcons[0] = red;
+    Module1::ButtonCommands[1] = QStringLiteral("zz-no-such-program --x");
+    const auto centre = [](QPushButton* button) {
+        return button->icon().pixmap(QSize(16, 16)).toImage().pixelColor(8, 8);
+    };
+
+    // Nothing is looked up before the window is on the screen: the buttons hold an empty place.
+    auto& form = DefaultForms::Get<frmuser>();
+    form.Load();
+    QCOMPARE(centre(Button(form, 0)).alpha(), 0);
+    QCOMPARE(Button(form, 0)->iconSize(), QSize(16, 16));
+
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
+    QTRY_COMPARE(centre(Button(form, 0)), QColor(Qt::red));
+    QTRY_COMPARE(Button(form, 1)->icon().pixmap(QSize(16, 16)).toImage(),
+                 ProgramIcons::Generic().pixmap(QSize(16, 16)).toImage());
+
+    // Known from now on: the window opens with them.
+    form.Unload();
+    form.Load();
+    QCOMPARE(centre(Button(form, 0)), QColor(Qt::red));
 }
 
 QTEST_MAIN(TestFrmuser)
