@@ -7,6 +7,7 @@
 // first. Usage: bench_browser [--rounds N] [--display N]
 
 #include "BenchSupport.h"
+#include "XClientEnvironment.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -145,13 +146,8 @@ int main(int argc, char* argv[])
     // Both programs keep their settings and caches in one folder of their own. Qt WebEngine refuses its
     // sandbox to root, and no GPU is there to use.
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.Display()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = Bench::XClientEnvironment(server.Display(), home.path());
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.webenginecontext.info=false"));
-    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        environment.insert(QLatin1String(folder), home.path());
     QString flags = QStringLiteral("--disable-gpu");
     if (geteuid() == 0) {
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));

@@ -7,6 +7,7 @@
 // a process of their own. Usage: bench_user_toolbar [--rounds N] [--display N]
 
 #include "BenchSupport.h"
+#include "XClientEnvironment.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -65,12 +66,7 @@ int main(int argc, char* argv[])
     }
     // Settings and caches of a folder of their own; the icon themes are the system's, as the user's are.
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.Display()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        environment.insert(QLatin1String(folder), home.path());
+    const QProcessEnvironment environment = Bench::XClientEnvironment(server.Display(), home.path());
 
     const QString harness =
         QCoreApplication::applicationDirPath() + QStringLiteral("/bench_user_toolbar_harness");
