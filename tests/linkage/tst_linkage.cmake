@@ -3,7 +3,12 @@
 # for Qt Widgets; and that the web engine module beside the program links Qt WebEngine, so the name pattern
 # below is known to match.
 # The bar may link Qt DBus (the login manager) only while Qt Gui links it anyway, so it maps no library more.
-# Usage: cmake -DREADELF=readelf -DPROGRAM=path -DMODULE=path -DLINKED=items -DQT_GUI=path -P tst_linkage.cmake
+# Then the rooms of app/: what the Qt Core rooms, the crypto module and the rest may link and include.
+# Usage: cmake -DREADELF=readelf -DPROGRAM=path -DMODULE=path (empty without Qt WebEngine) -DLINKED=items
+#   -DQT_GUI=path -DSOURCE_DIR=path -DCRYPTO=path -DCORE_LINKED=items -DCRYPTO_LINKED=items
+#   -DDIRECT_LINKS=target=item|item,... -DQT_GUI_HEADERS=dir -DQT_WIDGETS_HEADERS=dir -P tst_linkage.cmake
+
+cmake_minimum_required(VERSION 3.25)
 
 # The NEEDED entries of an ELF file's dynamic section.
 function(needed_libraries file result)
@@ -58,12 +63,110 @@ if(dbus)
     endif()
 endif()
 
-if(NOT EXISTS ${MODULE})
-    message(FATAL_ERROR "the web engine module ${MODULE} is not beside the program")
+if(MODULE)
+    if(NOT EXISTS ${MODULE})
+        message(FATAL_ERROR "the web engine module ${MODULE} is not beside the program")
+    endif()
+    needed_libraries(${MODULE} module_libraries)
+    list(FILTER module_libraries INCLUDE REGEX ${web_engine})
+    if(NOT module_libraries)
+        message(FATAL_ERROR "the module ${MODULE} links no Qt WebEngine library matching ${web_engine}")
+    endif()
+    message(STATUS "${PROGRAM} links no Qt WebEngine; the module beside it links ${module_libraries}")
+else()
+    message(STATUS "built without Qt WebEngine: no browser module to check")
 endif()
-needed_libraries(${MODULE} module_libraries)
-list(FILTER module_libraries INCLUDE REGEX ${web_engine})
-if(NOT module_libraries)
-    message(FATAL_ERROR "the module ${MODULE} links no Qt WebEngine library matching ${web_engine}")
+
+# The rooms of app/.
+string(REPLACE "," ";" CORE_LINKED "${CORE_LINKED}")
+string(REPLACE "," ";" CRYPTO_LINKED "${CRYPTO_LINKED}")
+string(REPLACE "," ";" DIRECT_LINKS "${DIRECT_LINKS}")
+set(broken)
+
+# The Qt Core rooms: the store, the password work, launching and the services' interfaces run without a
+# window system, in the tests that link them alone and in the password child.
+set(forbidden ${CORE_LINKED})
+list(FILTER forbidden INCLUDE REGEX "^(Qt6::(Gui|Widgets|DBus|WebEngine.*)|Orvane::Xcb.*|OpenSSL::.*)$")
+if(forbidden)
+    list(APPEND broken "orvane_core links ${forbidden}")
 endif()
-message(STATUS "${PROGRAM} links no Qt WebEngine; the module beside it links ${module_libraries}")
+if(NOT "Qt6::Core" IN_LIST CORE_LINKED)
+    list(APPEND broken "orvane_core does not link Qt6::Core, so the check of what it links read nothing")
+endif()
+
+# The crypto module is loaded into a process whose Qt it must not meet.
+set(forbidden ${CRYPTO_LINKED})
+list(FILTER forbidden INCLUDE REGEX "^Qt")
+if(forbidden)
+    list(APPEND broken "orvane_crypto links ${forbidden}")
+endif()
+needed_libraries(${CRYPTO} crypto_libraries)
+set(forbidden ${crypto_libraries})
+list(FILTER forbidden INCLUDE REGEX "^libQt")
+if(forbidden)
+    list(APPEND broken "${CRYPTO} needs ${forbidden}")
+endif()
+if(NOT crypto_libraries MATCHES "(^|;)libcrypto")
+    list(APPEND broken "${CRYPTO} needs no libcrypto, so the check of what it needs read nothing")
+endif()
+
+# xcb only in desktop/ and the lock.
+foreach(row IN LISTS DIRECT_LINKS)
+    string(REGEX REPLACE "=.*" "" target "${row}")
+    string(REGEX REPLACE "^[^=]*=" "" items "${row}")
+    string(REPLACE "|" ";" items "${items}")
+    if(items MATCHES "Orvane::Xcb" AND NOT target MATCHES "^orvane_(desktop|lock)$")
+        list(APPEND broken "${target} links xcb; only desktop/ and the lock may")
+    endif()
+endforeach()
+
+# Headers, read from the sources as they are now: a room that includes what it may not link would only fail
+# to build once its include paths let it.
+file(GLOB gui_names RELATIVE ${QT_GUI_HEADERS} ${QT_GUI_HEADERS}/*)
+file(GLOB widgets_names RELATIVE ${QT_WIDGETS_HEADERS} ${QT_WIDGETS_HEADERS}/*)
+if(NOT "QWidget" IN_LIST widgets_names OR NOT "QPixmap" IN_LIST gui_names)
+    list(APPEND broken "no Qt Gui or Widgets headers in ${QT_GUI_HEADERS} and ${QT_WIDGETS_HEADERS}")
+endif()
+set(window_headers ${gui_names} ${widgets_names} QtGui QtWidgets)
+
+# The headers a source file includes with angle brackets, as written ("QtWidgets/QWidget", "xcb/xcb.h").
+function(included_headers file result)
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+    set(headers)
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*" "\\1" header "${line}")
+        list(APPEND headers ${header})
+    endforeach()
+    set(${result} ${headers} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE product_sources ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/about/*.cpp
+     ${SOURCE_DIR}/about/*.h ${SOURCE_DIR}/browser/*.cpp ${SOURCE_DIR}/browser/*.h ${SOURCE_DIR}/lock/*.cpp
+     ${SOURCE_DIR}/lock/*.h ${SOURCE_DIR}/userbuttons/*.cpp ${SOURCE_DIR}/userbuttons/*.h ${SOURCE_DIR}/bar/*.cpp
+     ${SOURCE_DIR}/bar/*.h ${SOURCE_DIR}/startup/*.cpp ${SOURCE_DIR}/startup/*.h)
+foreach(file IN LISTS product_sources)
+    file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+    included_headers(${file} headers)
+    foreach(header IN LISTS headers)
+        string(REGEX REPLACE "^Qt(Gui|Widgets)/" "" bare "${header}")
+        if(name MATCHES "^app/password/crypto/")
+            if(header MATCHES "^Q")
+                list(APPEND broken "${name} includes <${header}>: the crypto module uses no Qt")
+            endif()
+        elseif(name MATCHES "^app/(core|store|password|launch)/")
+            if(header MATCHES "^Qt(Gui|Widgets)/" OR bare IN_LIST window_headers)
+                list(APPEND broken "${name} includes <${header}>, from Qt Gui or Widgets")
+            endif()
+        endif()
+        if(header MATCHES "^xcb/" AND NOT name MATCHES "^(app/desktop|lock)/")
+            list(APPEND broken "${name} includes <${header}>; only desktop/ and the lock use xcb")
+        endif()
+    endforeach()
+endforeach()
+
+if(broken)
+    list(JOIN broken "\n  " broken)
+    message(FATAL_ERROR "the rooms of app/ break their rules:\n  ${broken}")
+endif()
+list(LENGTH product_sources count)
+message(STATUS "the rooms of app/ keep their rules (${count} source files read)")
