@@ -6,6 +6,7 @@
 #include "MessageService.h"
 #include "OrdinaryFile.h"
 #include "Placement.h"
+#include "ProgramVersion.h"
 #include "Services.h"
 #include "Twips.h"
 #include "WindowKinds.h"
@@ -153,7 +154,9 @@ QWidget* frmAbout::CreateWindow()
     lblAppTitle->setFont(titleFont);
     SetColour(lblAppTitle, QPalette::WindowText, Qt::black);
 
-    Label1 = MakeLabel(window, "Label1", tr("Version 3.0"), Twips::Rect(975, 720, 4095, 375));
+    //: %1 is the program's major and minor version number, such as 3.0.
+    Label1 = MakeLabel(window, "Label1", tr("Version %1").arg(QLatin1String(ProgramVersion::MajorMinor)),
+                       Twips::Rect(975, 720, 4095, 375));
 
     lblDescription = MakeLabel(window, "lblDescription", tr("A Simple little Windows 95 Helper bar"),
                                Twips::Rect(1065, 1125, 3885, 1170));

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "ProgramVersion.h"
+
 #include <string_view>
 
 namespace Startup {
@@ -44,6 +46,6 @@ std::string HelpText()
 
 std::string VersionText()
 {
-    return "orvane " ORVANE_VERSION "\n";
+    return std::string("orvane ") + ProgramVersion::Full + "\n";
 }
 } // namespace Startup

@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "AppInfo.h"
+#include "ProgramVersion.h"
 
 #include "Decoration.h"
 #include "Twips.h"
@@ -70,7 +71,9 @@ QWidget* frmSplash::CreateWindow()
 
     Label6 = MakeLabel(Frame1, "Label6", AppInfo::Maker, 18, 960, 0);
     Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Orvane"), 15.75, 960, 360);
-    Label4 = MakeLabel(Frame1, "Label4", tr("Version 3.0"), 12, 1080, 720);
+    //: %1 is the program's major and minor version number, such as 3.0.
+    Label4 = MakeLabel(Frame1, "Label4", tr("Version %1").arg(QLatin1String(ProgramVersion::MajorMinor)), 12,
+                       1080, 720);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label7->raise();
     paintedFill_ = 0;

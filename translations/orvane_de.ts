@@ -491,10 +491,6 @@
         <translation>Über Orvane</translation>
     </message>
     <message>
-        <source>Version 3.0</source>
-        <translation>Version 3.0</translation>
-    </message>
-    <message>
         <source>A Simple little Windows 95 Helper bar</source>
         <translation>Eine einfache kleine Helferleiste für Windows 95</translation>
     </message>
@@ -509,6 +505,11 @@
     <message>
         <source>System Information Is Unavailable At This Time</source>
         <translation>Systeminformationen sind zurzeit nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <extracomment>%1 is the program&apos;s major and minor version number, such as 3.0.</extracomment>
+        <translation>Version %1</translation>
     </message>
 </context>
 <context>
@@ -640,8 +641,9 @@
         <translation>Laden</translation>
     </message>
     <message>
-        <source>Version 3.0</source>
-        <translation>Version 3.0</translation>
+        <source>Version %1</source>
+        <extracomment>%1 is the program&apos;s major and minor version number, such as 3.0.</extracomment>
+        <translation>Version %1</translation>
     </message>
 </context>
 <context>

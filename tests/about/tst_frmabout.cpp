@@ -7,6 +7,7 @@
 #include "InstalledRegistry.h"
 #include "LongerTranslation.h"
 #include "Placement.h"
+#include "ProgramVersion.h"
 #include "ScriptedRegistry.h"
 #include "Twips.h"
 #include "frmAbout.h"
@@ -107,7 +108,9 @@ void tst_frmAbout::controls_data()
     const QColor black(0, 0, 0);
     QTest::newRow("picIcon") << "picIcon" << QRect(255, 240, 540, 540) << "" << QColor(192, 192, 192) << none;
     QTest::newRow("lblAppTitle") << "lblAppTitle" << QRect(975, 240, 3885, 480) << "Orvane" << none << black;
-    QTest::newRow("Label1") << "Label1" << QRect(975, 720, 4095, 375) << "Version 3.0" << none << none;
+    QTest::newRow("Label1") << "Label1" << QRect(975, 720, 4095, 375)
+                            << QString(QStringLiteral("Version ") + QLatin1String(ProgramVersion::MajorMinor))
+                            << none << none;
     QTest::newRow("lblDescription") << "lblDescription" << QRect(1065, 1125, 3885, 1170)
                                     << "A Simple little Windows 95 Helper bar" << none << black;
     QTest::newRow("Line1(1)") << "Line1_1" << QRect(240, 2430, 5225, 15) << "" << QColor(128, 128, 128)
@@ -401,7 +404,7 @@ void tst_frmAbout::longerTranslationFits_data()
 
     const std::vector<std::pair<const char*, QString>> texts{
         {"title", QStringLiteral("About Orvane")},
-        {"Label1", QStringLiteral("Version 3.0")},
+        {"Label1", QStringLiteral("Version %1")},
         {"lblDescription", QStringLiteral("A Simple little Windows 95 Helper bar")},
         {"cmdOK", QStringLiteral("OK")},
         {"cmdSysInfo", QStringLiteral("&System Info...")},
@@ -425,7 +428,10 @@ void tst_frmAbout::longerTranslationFits()
     const LongerTranslation language(stretch, addedBefore ? LongerTranslation::Added::Before
                                                           : LongerTranslation::Added::After);
     QVERIFY2(LongerTranslation::Problem().isEmpty(), qPrintable(LongerTranslation::Problem()));
-    const QString translated = language.Of(english);
+    // The version is filled in after translation.
+    const QString translated = english.contains(QStringLiteral("%1"))
+                                   ? language.Of(english).arg(QLatin1String(ProgramVersion::MajorMinor))
+                                   : language.Of(english);
     Fixture f;
     QVERIFY(ShowActive(f.about));
     QWidget* window = f.about.Window();

@@ -1,5 +1,6 @@
 #include "../about/LongerTranslation.h"
 #include "BarFixture.h"
+#include "ProgramVersion.h"
 #include "Startup.h"
 #include "Twips.h"
 #include "frmSplash.h"
@@ -175,7 +176,9 @@ void TestStartup::splashLabels_data()
     QTest::addColumn<QPoint>("twips");
     QTest::newRow("Label6") << u"Label6"_s << u"Harlowe"_s << 18.0 << QPoint(960, 0);
     QTest::newRow("Label7") << u"Label7"_s << u"Orvane"_s << 15.75 << QPoint(960, 360);
-    QTest::newRow("Label4") << u"Label4"_s << u"Version 3.0"_s << 12.0 << QPoint(1080, 720);
+    QTest::newRow("Label4") << u"Label4"_s
+                            << QString(u"Version "_s + QLatin1String(ProgramVersion::MajorMinor)) << 12.0
+                            << QPoint(1080, 720);
 }
 
 void TestStartup::splashLabels()
@@ -221,7 +224,8 @@ void TestStartup::splashInLongerTranslation()
     QVERIFY2(LongerTranslation::Problem().isEmpty(), qPrintable(LongerTranslation::Problem()));
     frmSplash& splash = DefaultForms::Get<frmSplash>();
     splash.Load();
-    QCOMPARE(Label(splash, "Label4")->text(), language.Of(u"Version 3.0"_s));
+    QCOMPARE(Label(splash, "Label4")->text(),
+             language.Of(u"Version %1"_s).arg(QLatin1String(ProgramVersion::MajorMinor)));
     QVERIFY(splash.Frame1->rect().contains(Label(splash, "Label4")->geometry()));
     QCOMPARE(QAccessible::queryAccessibleInterface(splash.loading)->text(QAccessible::Name),
              language.Of(u"Loading"_s));
