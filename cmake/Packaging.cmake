@@ -5,6 +5,8 @@ set(ORVANE_PACKAGE_MAINTAINER "Orvane developers <orvane@localhost>"
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvane)
+# project()'s version, the one the program reports; said outright rather than left to CPack's default.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Orvane developers")
 set(CPACK_PACKAGE_CONTACT "${ORVANE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher bar with user buttons, a screen lock and a small web browser")

@@ -56,6 +56,10 @@ echo "Packing the build tree"
 cpack --config "$build/CPackConfig.cmake" -B "$work/pack" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+# The one version is project()'s; the package must carry it.
+project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$project_version" ] || fail "no CMAKE_PROJECT_VERSION in $build/CMakeCache.txt"
+[ "$version" = "$project_version" ] || fail "CPack packs version '$version', project() gives $project_version"
 arch=$(dpkg --print-architecture)
 deb=$work/pack/orvane_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no orvane_${version}_${arch}.deb; cpack wrote: $(ls "$work/pack")"
@@ -136,6 +140,8 @@ apt_get install --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
 [ "$(package_state)" = installed ] || fail "after apt-get install the package is '$(package_state)'"
 [ "$(command -v orvane)" = /usr/bin/orvane ] || fail "orvane is not found as /usr/bin/orvane"
+[ "$(orvane --version)" = "orvane $project_version" ] ||
+    fail "the installed orvane --version says '$(orvane --version)', expected orvane $project_version"
 
 echo "Running the installed program"
 start_xvfb
