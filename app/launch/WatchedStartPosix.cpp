@@ -300,7 +300,8 @@ StartOutcome StartWatched(const ProgramCall& call, const QString& workingFolder,
     ExecArguments exec(call);
     const QByteArray folder = QFile::encodeName(workingFolder);
 
-    int errorPipe[2], execPipe[2], reportPipe[2];
+    // A failed pipe2() leaves its pair as it was: -1, which closing after the failure leaves alone.
+    int errorPipe[2], execPipe[2] = {-1, -1}, reportPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0)
         return {std::nullopt, SystemError(errno)};
     if (::pipe2(execPipe, O_CLOEXEC) != 0 || ::pipe2(reportPipe, O_CLOEXEC) != 0) {
