@@ -1,5 +1,6 @@
 #include "BrowserWindows.h"
 
+#include "AppSingleton.h"
 #include "BrowserMessages.h"
 #include "MessageService.h"
 
@@ -96,13 +97,8 @@ void ProcessBrowserLink::End(bool failed, const QString& why)
 
 BrowserWindows& BrowserWindows::Instance()
 {
-    // Parented to the application, so it goes (and ends its browser process) with it.
-    static QPointer<BrowserWindows> instance;
-    if (!instance)
-        instance = new BrowserWindows;
-    if (!instance->parent() && QCoreApplication::instance())
-        instance->setParent(QCoreApplication::instance());
-    return *instance;
+    // It goes (and ends its browser process) with the application.
+    return AppSingleton<BrowserWindows>();
 }
 
 void BrowserWindows::SetLinkFactory(LinkFactory factory)

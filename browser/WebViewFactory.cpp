@@ -5,7 +5,6 @@
 #include "Services.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPluginLoader>
 
 #ifdef Q_OS_UNIX
@@ -61,13 +60,7 @@ WebViewPlugin* ModuleWebViewFactory::LoadPlugin(QString* error)
         return plugin_;
     if (paths_.isEmpty())
         paths_ = DefaultPaths();
-    QString path;
-    for (const QString& candidate : std::as_const(paths_)) {
-        if (QFileInfo(candidate).isFile()) {
-            path = candidate;
-            break;
-        }
-    }
+    const QString path = FindProgramModule(paths_);
     if (path.isEmpty()) {
         if (error)
             *error =

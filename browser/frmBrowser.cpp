@@ -1,6 +1,7 @@
 #include "frmBrowser.h"
 
 #include "MessageService.h"
+#include "SharpPictures.h"
 #include "Twips.h"
 #include "WebView.h"
 #include "WebViewFactory.h"
@@ -180,10 +181,9 @@ QList<QPoint> frmBrowser::OpenWindowPositions() const
 QIcon frmBrowser::ToolIcon(const QPixmap& picture, const QString& path)
 {
     QIcon icon(picture);
-    // The same picture drawn at twice the size, "name@2x.ext" beside "name.ext", for screens of two device
-    // pixels to a pixel, where the 1x picture would be blown up and blurred.
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    QPixmap doubled = ListPicture(QPixmap(path.left(dot) + QStringLiteral("@2x") + path.mid(dot)));
+    // The same picture drawn at twice the size, for screens of two device pixels to a pixel, where the 1x
+    // picture would be blown up and blurred.
+    QPixmap doubled = ListPicture(QPixmap(DoubleSizePath(path)));
     if (!doubled.isNull()) {
         doubled.setDevicePixelRatio(2);
         icon.addPixmap(doubled);

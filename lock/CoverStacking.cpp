@@ -1,18 +1,19 @@
 #include "CoverStacking.h"
 
-#include "X11Display.h"
+#include "X11Connection.h"
 
 #include <QWidget>
 
 #ifdef ORVANE_HAS_XCB
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <set>
 #include <vector>
 
 namespace Lock {
 namespace {
+using X11::XcbReply;
+
 struct Tree {
     xcb_window_t root = XCB_NONE;
     xcb_window_t parent = XCB_NONE;
@@ -22,27 +23,15 @@ struct Tree {
 Tree QueryTree(xcb_connection_t* connection, xcb_window_t window)
 {
     Tree tree;
-    xcb_query_tree_reply_t* reply =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    const XcbReply<xcb_query_tree_reply_t> reply(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     if (!reply)
         return tree;
     tree.root = reply->root;
     tree.parent = reply->parent;
-    const xcb_window_t* children = xcb_query_tree_children(reply);
-    tree.children.assign(children, children + xcb_query_tree_children_length(reply));
-    std::free(reply);
+    const xcb_window_t* children = xcb_query_tree_children(reply.get());
+    tree.children.assign(children, children + xcb_query_tree_children_length(reply.get()));
     return tree;
-}
-
-// The child of the root that holds the window: its window manager's frame, or the window itself.
-xcb_window_t TopLevelOf(xcb_connection_t* connection, xcb_window_t window)
-{
-    for (;;) {
-        const Tree tree = QueryTree(connection, window);
-        if (tree.root == XCB_NONE || tree.parent == XCB_NONE || tree.parent == tree.root)
-            return window;
-        window = tree.parent;
-    }
 }
 
 // The rectangles of those windows that show something on the screen.
@@ -57,9 +46,10 @@ QList<QRect> Showing(xcb_connection_t* connection, const std::vector<xcb_window_
     }
     QList<QRect> shown;
     for (size_t i = 0; i < windows.size(); ++i) {
-        xcb_get_window_attributes_reply_t* attribute =
-            xcb_get_window_attributes_reply(connection, attributes[i], nullptr);
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometries[i], nullptr);
+        const XcbReply<xcb_get_window_attributes_reply_t> attribute(
+            xcb_get_window_attributes_reply(connection, attributes[i], nullptr));
+        const XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection, geometries[i], nullptr));
         if (attribute && geometry && attribute->map_state == XCB_MAP_STATE_VIEWABLE &&
             attribute->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
             const int border = geometry->border_width;
@@ -70,8 +60,6 @@ QList<QRect> Showing(xcb_connection_t* connection, const std::vector<xcb_window_
             if (!place.isEmpty())
                 shown.append(place);
         }
-        std::free(attribute);
-        std::free(geometry);
     }
     return shown;
 }
@@ -92,27 +80,26 @@ void Restack(xcb_connection_t* connection, xcb_window_t window, std::optional<xc
 
 QList<QRect> KeepCoverInFront(QWidget* cover, const QList<QWidget*>& inFront, const QList<QWidget*>& patches)
 {
-    xcb_connection_t* connection = X11Display::Connection();
+    xcb_connection_t* connection = X11::Connection();
     if (!connection || !cover || !cover->isVisible())
         return {};
     const auto coverId = xcb_window_t(cover->winId());
-    const xcb_window_t root = X11Display::RootOf(coverId);
+    const xcb_window_t root = X11::RootOf(connection, coverId);
     const Tree stack = QueryTree(connection, root);
     const auto begin = stack.children.begin(), end = stack.children.end();
     const auto coverAt = std::find(begin, end, coverId);
     if (coverAt == end)
         return {};
-    xcb_get_geometry_reply_t* rootGeometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
+    const XcbReply<xcb_get_geometry_reply_t> rootGeometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr));
     if (!rootGeometry)
         return {};
     const QRect screen(0, 0, rootGeometry->width, rootGeometry->height);
-    std::free(rootGeometry);
 
     std::set<xcb_window_t> allowed, ours{coverId};
     for (QWidget* window : inFront) {
         if (window && window->isVisible())
-            allowed.insert(TopLevelOf(connection, xcb_window_t(window->winId())));
+            allowed.insert(X11::TopLevelOf(connection, xcb_window_t(window->winId())).window);
     }
     for (QWidget* patch : patches) {
         if (patch && patch->isVisible())

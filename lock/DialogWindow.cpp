@@ -1,5 +1,7 @@
 #include "DialogWindow.h"
 
+#include "Twips.h"
+
 #include <QPushButton>
 
 namespace Lock {
@@ -8,10 +10,7 @@ DialogWindow::DialogWindow(const QString& caption, const QSize& clientSize)
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(caption);
-    // The layouts in twips were made for an 8-point font; a larger one cuts the labels off.
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    setFont(Twips::LayoutFont(font()));
     setFixedSize(clientSize);
     setSizeGripEnabled(false);
 }

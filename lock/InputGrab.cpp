@@ -1,16 +1,10 @@
 #include "InputGrab.h"
 
-#include "X11Display.h"
+#include "X11Connection.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QWidget>
-
-#ifdef ORVANE_HAS_XCB
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#endif
 
 namespace Lock {
 namespace {
@@ -25,28 +19,24 @@ public:
 InputGrab::Result X11InputGrab::Take([[maybe_unused]] QWidget* window)
 {
 #ifdef ORVANE_HAS_XCB
-    xcb_connection_t* connection = X11Display::Connection();
+    xcb_connection_t* connection = X11::Connection();
     if (!connection)
         return Result::NotSupported;
-    const xcb_window_t root = X11Display::RootOf(xcb_window_t(window->winId()));
+    const xcb_window_t root = X11::RootOf(connection, xcb_window_t(window->winId()));
     // On the root window, with the program's own windows still served as usual: what is meant for another
     // window ends at the root, where nobody takes it.
-    xcb_grab_keyboard_reply_t* keyboard = xcb_grab_keyboard_reply(
+    const X11::XcbReply<xcb_grab_keyboard_reply_t> keyboard(xcb_grab_keyboard_reply(
         connection,
         xcb_grab_keyboard(connection, 1, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    const bool keyboardHeld = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(keyboard);
-    if (!keyboardHeld)
+        nullptr));
+    if (!keyboard || keyboard->status != XCB_GRAB_STATUS_SUCCESS)
         return Result::KeyboardTaken;
-    xcb_grab_pointer_reply_t* pointer = xcb_grab_pointer_reply(
+    const X11::XcbReply<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
         connection,
         xcb_grab_pointer(connection, 1, root, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-        nullptr);
-    const bool pointerHeld = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(pointer);
-    if (!pointerHeld) {
+        nullptr));
+    if (!pointer || pointer->status != XCB_GRAB_STATUS_SUCCESS) {
         xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
         xcb_flush(connection);
         return Result::PointerTaken;
@@ -60,7 +50,7 @@ InputGrab::Result X11InputGrab::Take([[maybe_unused]] QWidget* window)
 void X11InputGrab::Release()
 {
 #ifdef ORVANE_HAS_XCB
-    if (xcb_connection_t* connection = X11Display::Connection()) {
+    if (xcb_connection_t* connection = X11::Connection()) {
         xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
         xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
         xcb_flush(connection);

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <QThread>
 #include <QWindow>
 
@@ -31,13 +30,7 @@ void WaitUntilShown(QWidget* window)
 
 LockEvents& LockEvents::Instance()
 {
-    // Parented to the application, so it goes with it.
-    static QPointer<LockEvents> instance;
-    if (!instance)
-        instance = new LockEvents;
-    if (!instance->parent() && QCoreApplication::instance())
-        instance->setParent(QCoreApplication::instance());
-    return *instance;
+    return AppSingleton<LockEvents>();
 }
 
 bool IsEngaged()

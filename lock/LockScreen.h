@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppSingleton.h"
+
 #include <QObject>
 #include <QString>
 
@@ -34,6 +36,7 @@ signals:
     void Ended();
 
 private:
+    friend LockEvents& ::AppSingleton<LockEvents>();
     LockEvents() = default;
 };
 } // namespace Lock

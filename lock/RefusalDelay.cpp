@@ -1,8 +1,5 @@
 #include "RefusalDelay.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
 #include <algorithm>
 
 namespace Lock {
@@ -13,13 +10,8 @@ constexpr int TicksPerStep = 4;
 
 RefusalDelay& RefusalDelay::Instance()
 {
-    // Parented to the application, so its timer goes with it.
-    static QPointer<RefusalDelay> instance;
-    if (!instance)
-        instance = new RefusalDelay;
-    if (!instance->parent() && QCoreApplication::instance())
-        instance->setParent(QCoreApplication::instance());
-    return *instance;
+    // Its timer goes with the application.
+    return AppSingleton<RefusalDelay>();
 }
 
 RefusalDelay::RefusalDelay()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppSingleton.h"
+
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
@@ -34,6 +36,7 @@ signals:
     void Changed();
 
 private:
+    friend RefusalDelay& ::AppSingleton<RefusalDelay>();
     RefusalDelay();
     void Tick();
 

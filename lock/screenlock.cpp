@@ -25,8 +25,6 @@ const QRect NopasPlace = Twips::Rect(3240, 7440, 735, 855);
 const QRect PasPlace = Twips::Rect(4080, 7440, 615, 855);
 const QRect ChnpasPlace = Twips::Rect(4800, 7440, 855, 855);
 const QString LockPicture = QStringLiteral(":/pictures/lockscreen.bmp");
-// The layouts in twips were made for an 8-point font.
-constexpr int ButtonPointSize = 8;
 // The part of the picture that must show whole: where it lies on the screen, with its buttons.
 const QSize PictureShown(800, 600);
 
@@ -116,8 +114,7 @@ void screenlock::FitPicture(const QSize& screen)
         picture.setDevicePixelRatio(ratio);
     }
     Picture1->setPixmap(picture);
-    QFont small = Picture1->font();
-    small.setPointSizeF(ButtonPointSize * scale);
+    const QFont small = Twips::LayoutFont(Picture1->font(), scale);
     // The buttons' places are given within the picture.
     const QPoint picturePlace = Picture1->pos();
     nopas->setGeometry(Twips::Scaled(NopasPlace, scale).translated(picturePlace));

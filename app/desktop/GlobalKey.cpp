@@ -1,5 +1,6 @@
 #include "GlobalKey.h"
 
+#include "X11Connection.h"
 #include "X11Desktop.h"
 
 #include <QCoreApplication>
@@ -7,9 +8,7 @@
 
 #include <X11/keysym.h>
 
-#include <cstdlib>
 #include <map>
-#include <memory>
 #include <utility>
 
 namespace KeyText {
@@ -158,10 +157,7 @@ QList<quint16> GrabMasks(quint16 mask, const Masks& masks)
 
 #ifdef ORVANE_HAS_XCB
 namespace {
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+using X11::XcbReply;
 
 // The server's keyboard mapping: the keysyms of every keycode.
 class Keymap {
@@ -201,7 +197,7 @@ public:
     }
 
 private:
-    Reply<xcb_get_keyboard_mapping_reply_t> reply_;
+    XcbReply<xcb_get_keyboard_mapping_reply_t> reply_;
     const xcb_keysym_t* syms_ = nullptr;
     int length_ = 0;
     int perKeycode_ = 0;
@@ -210,7 +206,7 @@ private:
 
 KeyMasks::Masks ServerMasks(xcb_connection_t* connection, const Keymap& keymap)
 {
-    const Reply<xcb_get_modifier_mapping_reply_t> reply(
+    const XcbReply<xcb_get_modifier_mapping_reply_t> reply(
         xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     if (!reply)
         return {};
@@ -261,7 +257,7 @@ GlobalKey::Outcome GlobalKey::Grab([[maybe_unused]] const KeyText::Chord& chord)
                                                       XCB_GRAB_MODE_ASYNC)});
     bool taken = false;
     for (const Request& request : requests) {
-        if (const Reply<xcb_generic_error_t> error{xcb_request_check(connection, request.cookie)})
+        if (const XcbReply<xcb_generic_error_t> error{xcb_request_check(connection, request.cookie)})
             taken = true;
         else
             grabbed_.append(request.grab);

@@ -1,15 +1,16 @@
 #include "X11Desktop.h"
 
 #ifdef ORVANE_HAS_XCB
-#include <QGuiApplication>
+#include "X11Connection.h"
+
+#include <QtGlobal>
 
 namespace X11Desktop {
 xcb_connection_t* Connection()
 {
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+    return X11::Connection();
 }
 
 std::vector<xcb_window_t> Roots(xcb_connection_t* connection)

@@ -1,28 +1,21 @@
 #include "X11WindowHints.h"
 
-#include <QGuiApplication>
+#include "X11Connection.h"
+
 #include <QWidget>
 
 #ifdef ORVANE_HAS_XCB
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <cstring>
+
+using X11::Connection;
+using X11::XcbReply;
 
 namespace {
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-xcb_connection_t* Connection()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The Motif window manager hints, as window managers read them from _MOTIF_WM_HINTS.
@@ -115,42 +108,24 @@ std::optional<TreeFrame> FrameFromWindowTree(QWidget* window)
     if (!connection || !window->internalWinId())
         return std::nullopt;
     const auto id = xcb_window_t(window->internalWinId());
-    // Up the tree to the window just below the root: the window manager's frame.
-    xcb_window_t frame = id;
-    xcb_window_t root = XCB_WINDOW_NONE;
-    for (;;) {
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr);
-        if (!tree)
-            return std::nullopt;
-        root = tree->root;
-        const xcb_window_t parent = tree->parent;
-        std::free(tree);
-        if (parent == root || parent == XCB_WINDOW_NONE)
-            break;
-        frame = parent;
-    }
-    if (frame == id)
+    // The window just below the root: the window manager's frame.
+    const X11::TopLevel top = X11::TopLevelOf(connection, id);
+    if (top.root == XCB_WINDOW_NONE || top.window == id)
         return std::nullopt;
-    xcb_get_geometry_reply_t* outer =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr);
-    xcb_get_geometry_reply_t* inner =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, frame, 0, 0), nullptr);
-    xcb_translate_coordinates_reply_t* onScreen = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, frame, root, 0, 0), nullptr);
-    std::optional<TreeFrame> found;
-    if (outer && inner && at && onScreen) {
-        found = TreeFrame{QRect(onScreen->dst_x, onScreen->dst_y, outer->width, outer->height),
-                          QMargins(at->dst_x, at->dst_y, outer->width - at->dst_x - inner->width,
-                                   outer->height - at->dst_y - inner->height)};
-    }
-    std::free(outer);
-    std::free(inner);
-    std::free(at);
-    std::free(onScreen);
-    return found;
+    const xcb_window_t frame = top.window;
+    const XcbReply<xcb_get_geometry_reply_t> outer(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr));
+    const XcbReply<xcb_get_geometry_reply_t> inner(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    const XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, frame, 0, 0), nullptr));
+    const XcbReply<xcb_translate_coordinates_reply_t> onScreen(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, frame, top.root, 0, 0), nullptr));
+    if (!outer || !inner || !at || !onScreen)
+        return std::nullopt;
+    return TreeFrame{QRect(onScreen->dst_x, onScreen->dst_y, outer->width, outer->height),
+                     QMargins(at->dst_x, at->dst_y, outer->width - at->dst_x - inner->width,
+                              outer->height - at->dst_y - inner->height)};
 }
 #else
 void OfferOnlyCloseAndMinimize(QWidget*) {}

@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include "AppSingleton.h"
 #include "WorkAreaFit.h"
 
 #include <QCloseEvent>
@@ -125,13 +126,7 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
 
 Forms& Forms::Instance()
 {
-    // Parented to the application, so the list goes with it.
-    static QPointer<Forms> instance;
-    if (!instance)
-        instance = new Forms;
-    if (!instance->parent() && QCoreApplication::instance())
-        instance->setParent(QCoreApplication::instance());
-    return *instance;
+    return AppSingleton<Forms>();
 }
 
 int Forms::Count()

@@ -1,5 +1,6 @@
 #include "ProgramIcons.h"
 
+#include "AppSingleton.h"
 #include "CommandLine.h"
 #include "SharpPictures.h"
 
@@ -12,7 +13,6 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPixmap>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -605,13 +605,7 @@ public:
         return lookups;
     }
 
-    static Lookups* Instance()
-    {
-        static QPointer<Lookups> lookups;
-        if (!lookups && QCoreApplication::instance())
-            lookups = new Lookups(QCoreApplication::instance());
-        return lookups;
-    }
+    static Lookups* Instance() { return QCoreApplication::instance() ? &AppSingleton<Lookups>() : nullptr; }
 
     void Forget()
     {
@@ -654,7 +648,8 @@ public:
     }
 
 private:
-    using QObject::QObject;
+    friend Lookups& AppSingleton<Lookups>();
+    Lookups() = default;
 
     static QString Key(const QString& stored, const QStringList& names)
     {

@@ -1,10 +1,11 @@
 #include "SharpPictures.h"
 
+#include "AppSingleton.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QImage>
-#include <QPointer>
 
 namespace {
 constexpr qreal DoubleSize = 2;
@@ -13,17 +14,12 @@ constexpr qreal DoubleSize = 2;
 // key, so an icon made anew for every window would fill that cache with copies until its limit.
 class IconCache : public QObject {
 public:
-    static QHash<QString, QIcon>& Icons()
-    {
-        // Parented to the application, so no icon outlives it.
-        static QPointer<IconCache> cache;
-        if (!cache)
-            cache = new IconCache(QCoreApplication::instance());
-        return cache->icons_;
-    }
+    // No icon outlives the application.
+    static QHash<QString, QIcon>& Icons() { return AppSingleton<IconCache>().icons_; }
 
 private:
-    using QObject::QObject;
+    friend IconCache& AppSingleton<IconCache>();
+    IconCache() = default;
     QHash<QString, QIcon> icons_;
 };
 

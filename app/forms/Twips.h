@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
@@ -35,5 +36,13 @@ inline QRect Scaled(const QRect& place, qreal scale)
 {
     return QRectF(place.x() * scale, place.y() * scale, place.width() * scale, place.height() * scale)
         .toAlignedRect();
+}
+// The layouts were made for an 8-point font; a larger one cuts their labels off. The font at `scale` times
+// that size goes with a layout Scaled alike.
+inline constexpr int LayoutPointSize = 8;
+inline QFont LayoutFont(QFont font, qreal scale = 1)
+{
+    font.setPointSizeF(LayoutPointSize * scale);
+    return font;
 }
 } // namespace Twips

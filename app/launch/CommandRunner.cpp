@@ -12,6 +12,9 @@
 #include <QStandardPaths>
 
 namespace {
+// How much of a script's "#!" line is read: the line is short, and a file that is no script may have none.
+constexpr qint64 LongestFirstLine = 512;
+
 QString Quoted(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -28,7 +31,7 @@ QString MissingInterpreter(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray first = file.readLine(512);
+    const QByteArray first = file.readLine(LongestFirstLine);
     if (!first.startsWith("#!"))
         return {};
     const QStringList words = QString::fromLocal8Bit(first.mid(2)).simplified().split(QLatin1Char(' '));

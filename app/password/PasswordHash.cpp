@@ -4,11 +4,9 @@
 #include "ProgramModules.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -39,9 +37,8 @@ CryptoModule LoadCryptoModule()
     CryptoModule module;
     const QString fileName = QStringLiteral(ORVANE_CRYPTO_MODULE);
     const QStringList paths = ProgramModulePaths(fileName);
-    const auto found = std::find_if(paths.begin(), paths.end(),
-                                    [](const QString& path) { return QFileInfo(path).isFile(); });
-    if (found == paths.end()) {
+    const QString found = FindProgramModule(paths);
+    if (found.isEmpty()) {
         //: Joins the paths in "it was looked for as %2"; keep the blanks on either side.
         const QString joiner = QCoreApplication::translate("PasswordHash", " and ");
         //: Why passwords cannot be hashed; %1 is a file name, %2 the paths tried.
@@ -51,7 +48,7 @@ CryptoModule LoadCryptoModule()
         return module;
     }
     // Once loaded it stays loaded; the QLibrary object may go.
-    QLibrary library(*found);
+    QLibrary library(found);
     module.deriveKey =
         reinterpret_cast<OrvaneDeriveKeyFunction>(library.resolve(PasswordCrypto::DeriveKeyName));
     module.randomBytes =
@@ -62,7 +59,7 @@ CryptoModule LoadCryptoModule()
         module.problem =
             //: Why passwords cannot be hashed; %1 is the module's path, %2 the system's reason.
             QCoreApplication::translate("PasswordHash", "the module %1 cannot be used: %2")
-                .arg(*found, library.errorString());
+                .arg(found, library.errorString());
     return module;
 }
 
