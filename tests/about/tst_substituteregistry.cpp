@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "InstalledRegistry.h"
 #include "OrdinaryFile.h"
+#include "ScopedVariable.h"
 #include "SubstituteRegistry.h"
 #include "frmAbout.h"
 
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr Registry::Handle CurrentUser =
@@ -47,7 +49,7 @@ size=7
 // Puts a folder of stand-in programs first on the search path for one test.
 class SearchPath {
 public:
-    explicit SearchPath(const QStringList& programs) : saved_(qgetenv("PATH"))
+    explicit SearchPath(const QStringList& programs)
     {
         for (const QString& name : programs) {
             QFile file(dir_.filePath(name));
@@ -55,14 +57,13 @@ public:
                 file.write("#!/bin/sh\nexit 0\n");
             file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        qputenv("PATH", QFile::encodeName(dir_.path()));
+        path_.emplace("PATH", QFile::encodeName(dir_.path()));
     }
-    ~SearchPath() { qputenv("PATH", saved_); }
     QString Path() const { return dir_.path(); }
 
 private:
     QTemporaryDir dir_;
-    QByteArray saved_;
+    std::optional<ScopedVariable> path_;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "FakeWebView.h"
 #include "Fakes.h"
 #include "Form.h"
+#include "UnloadAllForms.h"
 #include "frmBrowser.h"
 
 #include <QFile>
@@ -25,12 +26,7 @@ struct HostFixture {
     QByteArrayList replies;
     BrowserHost host{[this](const QByteArray& line) { replies << line; }};
 
-    ~HostFixture()
-    {
-        while (Forms::Count() > 0)
-            Forms::At(Forms::Count() - 1)->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~HostFixture() { UnloadAllForms(); }
     frmBrowser* Window(int index) { return dynamic_cast<frmBrowser*>(Forms::At(index)); }
     static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };

@@ -4,6 +4,7 @@
 #include "Fakes.h"
 #include "Form.h"
 #include "Twips.h"
+#include "UnloadAllForms.h"
 #include "frmBrowser.h"
 
 #include <QAbstractItemView>
@@ -30,12 +31,7 @@ struct Fixture {
     FakeWebViewFactory factory;
     ScopedWebViewFactory scope{factory};
 
-    ~Fixture()
-    {
-        while (Forms::Count() > 0)
-            Forms::At(Forms::Count() - 1)->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~Fixture() { UnloadAllForms(); }
 
     frmBrowser& Open(const QString& address)
     {

@@ -1,5 +1,6 @@
 #include "Fakes.h"
 #include "Form.h"
+#include "UnloadAllForms.h"
 #include "WebView.h"
 #include "frmBrowser.h"
 #include "webengine/DownloadList.h"
@@ -120,12 +121,7 @@ struct Fixture {
     FakeServices services{Installation(pages)};
     DefaultForms forms;
 
-    ~Fixture()
-    {
-        while (Forms::Count() > 0)
-            Forms::At(Forms::Count() - 1)->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~Fixture() { UnloadAllForms(); }
 
     frmBrowser& Open(const QString& path)
     {

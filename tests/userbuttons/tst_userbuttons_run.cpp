@@ -1,6 +1,7 @@
 #include "Fakes.h"
 #include "Form.h"
 #include "Module1.h"
+#include "ScopedValue.h"
 #include "UserButton.h"
 #include "frmuser.h"
 
@@ -65,7 +66,7 @@ void TestUserButtonsRun::stored_button_runs_its_command()
     QVERIFY2(store.Commit(&error), qPrintable(error));
 
     Module1::Reset();
-    Module1::HashIterations = 1000;
+    const ScopedValue cheapHashing(Module1::HashIterations, 1000);
     Module1::LoadSettings();
     {
         DefaultForms forms;
