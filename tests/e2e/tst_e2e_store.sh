@@ -8,8 +8,8 @@
 set -euo pipefail
 program=$1
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
 require Xvfb xdotool xwininfo
 mounted=
 trap '[ -z "$mounted" ] || umount "$mounted" 2>/dev/null || true; cleanup' EXIT

@@ -6,8 +6,8 @@
 set -euo pipefail
 program=$1
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/../e2e/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
 require Xvfb xdotool
 start_xvfb
 

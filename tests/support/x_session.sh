@@ -105,11 +105,13 @@ start_bar() {
                       [ -n "$bar" ]' || fail "no bar appeared"
 }
 
-# The shown window titled exactly so, whether it is shown, whether it is gone, and a click at a point of its
-# client area, in pixels.
+# The shown window titled exactly so (a title may offer alternatives: '(Password|Change Password)'), whether it
+# is shown, whether it is gone, and a click at a point of its client area, in pixels.
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
 shown() { [ -n "$(window_named "$1")" ]; }
 gone() { [ -z "$(window_named "$1")" ]; }
+# Whether that window has the keyboard.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(window_named "$1")" ]; }
 click() {
     local wid
     wid=$(window_named "$1")
