@@ -10,7 +10,7 @@ wm_close=$2
 
 # shellcheck source=../support/x_session.sh
 source "$(dirname "$0")/../support/x_session.sh"
-require Xvfb xdotool xprop xwininfo icewm "$wm_close"
+need Xvfb xdotool xprop xwininfo icewm "$wm_close"
 start_xvfb
 
 # A copy of the program beside an installation file whose program table maps every fixed command line to a

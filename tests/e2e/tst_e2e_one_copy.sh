@@ -9,7 +9,7 @@ program=$1
 
 # shellcheck source=../support/x_session.sh
 source "$(dirname "$0")/../support/x_session.sh"
-require Xvfb xdotool xprop icewm timeout
+need Xvfb xdotool xprop icewm timeout
 start_xvfb
 
 private_program "$program"

@@ -10,7 +10,7 @@ program=$1
 
 # shellcheck source=../support/x_session.sh
 source "$(dirname "$0")/../support/x_session.sh"
-require Xvfb xdotool xwininfo
+need Xvfb xdotool xwininfo
 mounted=
 trap '[ -z "$mounted" ] || umount "$mounted" 2>/dev/null || true; cleanup' EXIT
 start_xvfb

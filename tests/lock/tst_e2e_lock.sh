@@ -9,7 +9,7 @@ installation=$2
 
 # shellcheck source=../support/x_session.sh
 source "$(dirname "$0")/../support/x_session.sh"
-require Xvfb xdotool xwininfo xprop
+need Xvfb xdotool xwininfo xprop
 start_xvfb
 
 mkdir -p "$work/bin" "$work/config"

@@ -22,18 +22,6 @@ fail() {
     exit 1
 }
 
-# A test whose tools are missing is reported as not run (CTest's SKIP_RETURN_CODE), never as passed.
-require() {
-    local tool missing=()
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || missing+=("$tool")
-    done
-    if [ "${#missing[@]}" -gt 0 ]; then
-        echo "SKIP: missing ${missing[*]}" >&2
-        exit 77
-    fi
-}
-
 # A missing tool fails the test: it must not pass unnoticed on a machine without it.
 need() {
     local tool missing=()

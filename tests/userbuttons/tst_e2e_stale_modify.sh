@@ -8,7 +8,7 @@ program=$1
 
 # shellcheck source=../support/x_session.sh
 source "$(dirname "$0")/../support/x_session.sh"
-require Xvfb xdotool
+need Xvfb xdotool
 start_xvfb
 
 private_program "$program"
