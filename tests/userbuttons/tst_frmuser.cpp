@@ -151,13 +151,12 @@ void TestFrmuser::grid_shows_the_table()
         QCOMPARE(Button(form, i)->text(), UserButtonsFixture::Caption(i));
         QCOMPARE(Button(form, i)->toolTip(), UserButtonsFixture::Command(i));
     }
-    // Columns of 15 at 1320-twip steps; the last column ends with button 99 above the command frame.
-    for (int i = 0; i < Module1::MaxButtons; ++i) {
-        const QRect r = frmuser::GridRectTwips(i);
-        QCOMPARE(Button(form, i)->geometry(), Twips::Rect(r.x(), r.y(), r.width(), r.height()));
-    }
-    QCOMPARE(frmuser::GridRectTwips(15), QRect(1320, 240, 1215, 375));
-    QCOMPARE(frmuser::GridRectTwips(99), QRect(7920, 4560, 1215, 375));
+    // The design: columns of 15 buttons 1320 twips apart, rows 480 twips apart below a 240-twip margin, each
+    // button 1215 x 375 twips; the last column ends with button 99 above the command frame.
+    for (int i = 0; i < Module1::MaxButtons; ++i)
+        QCOMPARE(Button(form, i)->geometry(), Twips::Rect(1320 * (i / 15), 240 + 480 * (i % 15), 1215, 375));
+    QCOMPARE(Button(form, 15)->geometry(), Twips::Rect(1320, 240, 1215, 375));
+    QCOMPARE(Button(form, 99)->geometry(), Twips::Rect(7920, 4560, 1215, 375));
 }
 
 void TestFrmuser::first_focus_data()
