@@ -67,7 +67,7 @@ private:
 };
 } // namespace
 
-class tst_SubstituteRegistry : public QObject {
+class TestSubstituteRegistry : public QObject {
     Q_OBJECT
 private slots:
     void openKey_data();
@@ -81,7 +81,7 @@ private slots:
     void ordinaryFile();
 };
 
-void tst_SubstituteRegistry::openKey_data()
+void TestSubstituteRegistry::openKey_data()
 {
     QTest::addColumn<quint64>("root");
     QTest::addColumn<QString>("key");
@@ -102,7 +102,7 @@ void tst_SubstituteRegistry::openKey_data()
     QTest::newRow("UnknownRoot") << quint64(0x1234) << values << 0x20019u << 6;
 }
 
-void tst_SubstituteRegistry::openKey()
+void TestSubstituteRegistry::openKey()
 {
     QFETCH(quint64, root);
     QFETCH(QString, key);
@@ -119,7 +119,7 @@ void tst_SubstituteRegistry::openKey()
         QCOMPARE(registry.CloseKey(handle), Registry::Success);
 }
 
-void tst_SubstituteRegistry::queryValue_data()
+void TestSubstituteRegistry::queryValue_data()
 {
     QTest::addColumn<quint64>("root");
     QTest::addColumn<QString>("value");
@@ -148,7 +148,7 @@ void tst_SubstituteRegistry::queryValue_data()
                                     << QByteArray("user", 5) << 5u;
 }
 
-void tst_SubstituteRegistry::queryValue()
+void TestSubstituteRegistry::queryValue()
 {
     QFETCH(quint64, root);
     QFETCH(QString, value);
@@ -185,7 +185,7 @@ void tst_SubstituteRegistry::queryValue()
     QCOMPARE(registry.CloseKey(key), Registry::Success);
 }
 
-void tst_SubstituteRegistry::handlesCloseOnce()
+void TestSubstituteRegistry::handlesCloseOnce()
 {
     FakeServices services(Table);
     SubstituteRegistry registry;
@@ -209,7 +209,7 @@ void tst_SubstituteRegistry::handlesCloseOnce()
     QCOMPARE(registry.OpenKeyCount(), 0);
 }
 
-void tst_SubstituteRegistry::shippedTableNamesFirstInstalledProgram_data()
+void TestSubstituteRegistry::shippedTableNamesFirstInstalledProgram_data()
 {
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QString>("started"); // in the folder of installed programs; empty: nothing starts
@@ -220,7 +220,7 @@ void tst_SubstituteRegistry::shippedTableNamesFirstInstalledProgram_data()
     QTest::newRow("NoneInstalled") << QStringList{QStringLiteral("unrelated-tool")} << "";
 }
 
-void tst_SubstituteRegistry::shippedTableNamesFirstInstalledProgram()
+void TestSubstituteRegistry::shippedTableNamesFirstInstalledProgram()
 {
     QFETCH(QStringList, installed);
     QFETCH(QString, started);
@@ -248,7 +248,7 @@ void tst_SubstituteRegistry::shippedTableNamesFirstInstalledProgram()
     }
 }
 
-void tst_SubstituteRegistry::ordinaryFile_data()
+void TestSubstituteRegistry::ordinaryFile_data()
 {
     QTest::addColumn<QString>("file");      // made in a temporary folder
     QTest::addColumn<QString>("directory"); // made in a temporary folder
@@ -278,7 +278,7 @@ void tst_SubstituteRegistry::ordinaryFile_data()
                                << "" << false;
 }
 
-void tst_SubstituteRegistry::ordinaryFile()
+void TestSubstituteRegistry::ordinaryFile()
 {
     QFETCH(QString, file);
     QFETCH(QString, directory);
@@ -296,5 +296,5 @@ void tst_SubstituteRegistry::ordinaryFile()
     QCOMPARE(OrdinaryFileExists(asked.isEmpty() ? QString() : temp.filePath(asked)), ordinary);
 }
 
-QTEST_MAIN(tst_SubstituteRegistry)
+QTEST_MAIN(TestSubstituteRegistry)
 #include "tst_substituteregistry.moc"

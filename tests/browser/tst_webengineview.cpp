@@ -168,7 +168,7 @@ void Enter(frmBrowser& browser, const QString& address)
 }
 } // namespace
 
-class tst_WebEngineView : public QObject {
+class TestWebEngineView : public QObject {
     Q_OBJECT
 private slots:
     void followLinkAndGoBack();
@@ -181,7 +181,7 @@ private slots:
     void offeredSavePath();
 };
 
-void tst_WebEngineView::followLinkAndGoBack()
+void TestWebEngineView::followLinkAndGoBack()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
@@ -232,7 +232,7 @@ void tst_WebEngineView::followLinkAndGoBack()
     QCOMPARE(Entries(browser.cboAddress), (QStringList{two, one}));
 }
 
-void tst_WebEngineView::homeAndSearchAreTheViewsOwnPages()
+void TestWebEngineView::homeAndSearchAreTheViewsOwnPages()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
@@ -248,7 +248,7 @@ void tst_WebEngineView::homeAndSearchAreTheViewsOwnPages()
     QVERIFY(!fixture.pages.requested.contains(QStringLiteral("/home-address")));
 }
 
-void tst_WebEngineView::workingWhileSlowPageLoads()
+void TestWebEngineView::workingWhileSlowPageLoads()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
@@ -267,7 +267,7 @@ void tst_WebEngineView::workingWhileSlowPageLoads()
                                                        fixture.pages.Url(QStringLiteral("/one"))}));
 }
 
-void tst_WebEngineView::stopWhileSlowPageLoads()
+void TestWebEngineView::stopWhileSlowPageLoads()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
@@ -285,7 +285,7 @@ void tst_WebEngineView::stopWhileSlowPageLoads()
     fixture.pages.ReleaseSlow();
 }
 
-void tst_WebEngineView::requestsThatStartNothing()
+void TestWebEngineView::requestsThatStartNothing()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
@@ -302,7 +302,7 @@ void tst_WebEngineView::requestsThatStartNothing()
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), LoadTimeout);
 }
 
-void tst_WebEngineView::twoWindowsKeepTheirOwnHistories()
+void TestWebEngineView::twoWindowsKeepTheirOwnHistories()
 {
     Fixture fixture;
     frmBrowser& first = fixture.Open(QStringLiteral("/one"));
@@ -322,7 +322,7 @@ void tst_WebEngineView::twoWindowsKeepTheirOwnHistories()
     QCOMPARE(CaptionOf(second), QStringLiteral("Second page"));
 }
 
-void tst_WebEngineView::offeredSavePath_data()
+void TestWebEngineView::offeredSavePath_data()
 {
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("suggested");
@@ -338,7 +338,7 @@ void tst_WebEngineView::offeredSavePath_data()
     QTest::newRow("NoName") << QStringList{} << QString() << u"download"_s;
 }
 
-void tst_WebEngineView::offeredSavePath()
+void TestWebEngineView::offeredSavePath()
 {
     QFETCH(QStringList, present);
     QFETCH(QString, suggested);
@@ -360,7 +360,7 @@ int main(int argc, char* argv[])
     // Qt WebEngine, loaded later from the module, shares OpenGL contexts, which must be asked for first.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    tst_WebEngineView test;
+    TestWebEngineView test;
     return QTest::qExec(&test, argc, argv);
 }
 

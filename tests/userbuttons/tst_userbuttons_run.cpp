@@ -15,11 +15,11 @@
 class TestUserButtonsRun : public QObject {
     Q_OBJECT
 private slots:
-    void stored_button_runs_its_command_data();
-    void stored_button_runs_its_command();
+    void storedButtonRunsItsCommand_data();
+    void storedButtonRunsItsCommand();
 };
 
-void TestUserButtonsRun::stored_button_runs_its_command_data()
+void TestUserButtonsRun::storedButtonRunsItsCommand_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("starts");
@@ -28,7 +28,7 @@ void TestUserButtonsRun::stored_button_runs_its_command_data()
     QTest::newRow("no such program") << QStringLiteral("missing") << false;
 }
 
-void TestUserButtonsRun::stored_button_runs_its_command()
+void TestUserButtonsRun::storedButtonRunsItsCommand()
 {
     QFETCH(QString, kind);
     QFETCH(bool, starts);
