@@ -73,7 +73,7 @@ int CaptionRoom(const QPushButton* button)
 }
 } // namespace
 
-class tst_frmAbout : public QObject {
+class TestFrmAbout : public QObject {
     Q_OBJECT
 private slots:
     void controls_data();
@@ -96,7 +96,7 @@ private slots:
     void longerTranslationFits();
 };
 
-void tst_frmAbout::controls_data()
+void TestFrmAbout::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twips");
@@ -122,7 +122,7 @@ void tst_frmAbout::controls_data()
                                 << none;
 }
 
-void tst_frmAbout::controls()
+void TestFrmAbout::controls()
 {
     QFETCH(QString, name);
     QFETCH(QRect, twips);
@@ -151,7 +151,7 @@ void tst_frmAbout::controls()
         QCOMPARE(control->palette().color(QPalette::WindowText), textColour);
 }
 
-void tst_frmAbout::window()
+void TestFrmAbout::window()
 {
     Fixture f;
     f.about.Load();
@@ -170,7 +170,7 @@ void tst_frmAbout::window()
     QVERIFY(!window->isVisible());
 }
 
-void tst_frmAbout::tabOrder()
+void TestFrmAbout::tabOrder()
 {
     Fixture f;
     QVERIFY(ShowActive(f.about));
@@ -184,7 +184,7 @@ void tst_frmAbout::tabOrder()
     }
 }
 
-void tst_frmAbout::closing_data()
+void TestFrmAbout::closing_data()
 {
     QTest::addColumn<QString>("action");
     QTest::newRow("OkClicked") << "click";
@@ -194,7 +194,7 @@ void tst_frmAbout::closing_data()
     QTest::newRow("CloseBox") << "close";
 }
 
-void tst_frmAbout::closing()
+void TestFrmAbout::closing()
 {
     QFETCH(QString, action);
 
@@ -226,7 +226,7 @@ void tst_frmAbout::closing()
     QCOMPARE(Forms::Count(), 1);
 }
 
-void tst_frmAbout::sysInfoLeavesWindowOpen_data()
+void TestFrmAbout::sysInfoLeavesWindowOpen_data()
 {
     QTest::addColumn<QString>("action");
     QTest::newRow("Click") << "click";
@@ -234,7 +234,7 @@ void tst_frmAbout::sysInfoLeavesWindowOpen_data()
     QTest::newRow("EnterWithFocusOnSysInfo") << "enter";
 }
 
-void tst_frmAbout::sysInfoLeavesWindowOpen()
+void TestFrmAbout::sysInfoLeavesWindowOpen()
 {
     QFETCH(QString, action);
 
@@ -261,7 +261,7 @@ void tst_frmAbout::sysInfoLeavesWindowOpen()
     QCOMPARE(f.registry.opens.size(), size_t(4));
 }
 
-void tst_frmAbout::modalShowOverOwnerReturnsWhenClosed_data()
+void TestFrmAbout::modalShowOverOwnerReturnsWhenClosed_data()
 {
     // The owner's geometry as a share of the screen's, in per cent; where the About window's frame then lies.
     QTest::addColumn<QRect>("ownerPerCent");
@@ -276,7 +276,7 @@ void tst_frmAbout::modalShowOverOwnerReturnsWhenClosed_data()
                                         << "last edge";
 }
 
-void tst_frmAbout::modalShowOverOwnerReturnsWhenClosed()
+void TestFrmAbout::modalShowOverOwnerReturnsWhenClosed()
 {
     QFETCH(QRect, ownerPerCent);
     QFETCH(QString, horizontal);
@@ -316,7 +316,7 @@ void tst_frmAbout::modalShowOverOwnerReturnsWhenClosed()
     owner.Unload();
 }
 
-void tst_frmAbout::placement_data()
+void TestFrmAbout::placement_data()
 {
     // What a single offscreen screen cannot show: a panel's share of the screen, a second screen, a window
     // larger than the screen.
@@ -335,7 +335,7 @@ void tst_frmAbout::placement_data()
         << QRect(0, 0, 60, 60) << QSize(1400, 1100) << QRect(0, 0, 1280, 1024) << QPoint(0, 0);
 }
 
-void tst_frmAbout::placement()
+void TestFrmAbout::placement()
 {
     QFETCH(QRect, owner);
     QFETCH(QSize, frame);
@@ -344,7 +344,7 @@ void tst_frmAbout::placement()
     QCOMPARE(CentredOnScreen(owner, frame, screen), topLeft);
 }
 
-void tst_frmAbout::buttonsForAssistiveTechnology_data()
+void TestFrmAbout::buttonsForAssistiveTechnology_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("spoken");
@@ -354,7 +354,7 @@ void tst_frmAbout::buttonsForAssistiveTechnology_data()
                                 << "System Info...";
 }
 
-void tst_frmAbout::buttonsForAssistiveTechnology()
+void TestFrmAbout::buttonsForAssistiveTechnology()
 {
     QFETCH(QString, name);
     QFETCH(QString, spoken);
@@ -369,7 +369,7 @@ void tst_frmAbout::buttonsForAssistiveTechnology()
     QVERIFY2(ReachedByTab(f.about.Window(), button), qPrintable(name));
 }
 
-void tst_frmAbout::decorationsSkipped_data()
+void TestFrmAbout::decorationsSkipped_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("picIcon") << "picIcon";
@@ -377,7 +377,7 @@ void tst_frmAbout::decorationsSkipped_data()
     QTest::newRow("Line1(0)") << "Line1_0";
 }
 
-void tst_frmAbout::decorationsSkipped()
+void TestFrmAbout::decorationsSkipped()
 {
     QFETCH(QString, name);
 
@@ -393,7 +393,7 @@ void tst_frmAbout::decorationsSkipped()
     QCOMPARE(picture->focusPolicy(), Qt::NoFocus);
 }
 
-void tst_frmAbout::longerTranslationFits_data()
+void TestFrmAbout::longerTranslationFits_data()
 {
     // How much longer than English the translation runs, in per cent, and whether the longer part comes
     // first; which text; its English.
@@ -418,7 +418,7 @@ void tst_frmAbout::longerTranslationFits_data()
     }
 }
 
-void tst_frmAbout::longerTranslationFits()
+void TestFrmAbout::longerTranslationFits()
 {
     QFETCH(int, stretch);
     QFETCH(bool, addedBefore);
@@ -463,5 +463,5 @@ void tst_frmAbout::longerTranslationFits()
     }
 }
 
-QTEST_MAIN(tst_frmAbout)
+QTEST_MAIN(TestFrmAbout)
 #include "tst_frmabout.moc"

@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "InstalledRegistry.h"
 #include "OrdinaryFile.h"
+#include "ScopedVariable.h"
 #include "SubstituteRegistry.h"
 #include "frmAbout.h"
 
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr Registry::Handle CurrentUser =
@@ -47,7 +49,7 @@ size=7
 // Puts a folder of stand-in programs first on the search path for one test.
 class SearchPath {
 public:
-    explicit SearchPath(const QStringList& programs) : saved_(qgetenv("PATH"))
+    explicit SearchPath(const QStringList& programs)
     {
         for (const QString& name : programs) {
             QFile file(dir_.filePath(name));
@@ -55,18 +57,17 @@ public:
                 file.write("#!/bin/sh\nexit 0\n");
             file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        qputenv("PATH", QFile::encodeName(dir_.path()));
+        path_.emplace("PATH", QFile::encodeName(dir_.path()));
     }
-    ~SearchPath() { qputenv("PATH", saved_); }
     QString Path() const { return dir_.path(); }
 
 private:
     QTemporaryDir dir_;
-    QByteArray saved_;
+    std::optional<ScopedVariable> path_;
 };
 } // namespace
 
-class tst_SubstituteRegistry : public QObject {
+class TestSubstituteRegistry : public QObject {
     Q_OBJECT
 private slots:
     void openKey_data();
@@ -80,7 +81,7 @@ private slots:
     void ordinaryFile();
 };
 
-void tst_SubstituteRegistry::openKey_data()
+void TestSubstituteRegistry::openKey_data()
 {
     QTest::addColumn<quint64>("root");
     QTest::addColumn<QString>("key");
@@ -101,7 +102,7 @@ void tst_SubstituteRegistry::openKey_data()
     QTest::newRow("UnknownRoot") << quint64(0x1234) << values << 0x20019u << 6;
 }
 
-void tst_SubstituteRegistry::openKey()
+void TestSubstituteRegistry::openKey()
 {
     QFETCH(quint64, root);
     QFETCH(QString, key);
@@ -118,7 +119,7 @@ void tst_SubstituteRegistry::openKey()
         QCOMPARE(registry.CloseKey(handle), Registry::Success);
 }
 
-void tst_SubstituteRegistry::queryValue_data()
+void TestSubstituteRegistry::queryValue_data()
 {
     QTest::addColumn<quint64>("root");
     QTest::addColumn<QString>("value");
@@ -147,7 +148,7 @@ void tst_SubstituteRegistry::queryValue_data()
                                     << QByteArray("user", 5) << 5u;
 }
 
-void tst_SubstituteRegistry::queryValue()
+void TestSubstituteRegistry::queryValue()
 {
     QFETCH(quint64, root);
     QFETCH(QString, value);
@@ -184,7 +185,7 @@ void tst_SubstituteRegistry::queryValue()
     QCOMPARE(registry.CloseKey(key), Registry::Success);
 }
 
-void tst_SubstituteRegistry::handlesCloseOnce()
+void TestSubstituteRegistry::handlesCloseOnce()
 {
     FakeServices services(Table);
     SubstituteRegistry registry;
@@ -208,7 +209,7 @@ void tst_SubstituteRegistry::handlesCloseOnce()
     QCOMPARE(registry.OpenKeyCount(), 0);
 }
 
-void tst_SubstituteRegistry::shippedTableNamesFirstInstalledProgram_data()
+void TestSubstituteRegistry::shippedTableNamesFirstInstalledProgram_data()
 {
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QString>("started"); // in the folder of installed programs; empty: nothing starts
@@ -219,7 +220,7 @@ void tst_SubstituteRegistry::shippedTableNamesFirstInstalledProgram_data()
     QTest::newRow("NoneInstalled") << QStringList{QStringLiteral("unrelated-tool")} << "";
 }
 
-void tst_SubstituteRegistry::shippedTableNamesFirstInstalledProgram()
+void TestSubstituteRegistry::shippedTableNamesFirstInstalledProgram()
 {
     QFETCH(QStringList, installed);
     QFETCH(QString, started);
@@ -247,7 +248,7 @@ void tst_SubstituteRegistry::shippedTableNamesFirstInstalledProgram()
     }
 }
 
-void tst_SubstituteRegistry::ordinaryFile_data()
+void TestSubstituteRegistry::ordinaryFile_data()
 {
     QTest::addColumn<QString>("file");      // made in a temporary folder
     QTest::addColumn<QString>("directory"); // made in a temporary folder
@@ -277,7 +278,7 @@ void tst_SubstituteRegistry::ordinaryFile_data()
                                << "" << false;
 }
 
-void tst_SubstituteRegistry::ordinaryFile()
+void TestSubstituteRegistry::ordinaryFile()
 {
     QFETCH(QString, file);
     QFETCH(QString, directory);
@@ -295,5 +296,5 @@ void tst_SubstituteRegistry::ordinaryFile()
     QCOMPARE(OrdinaryFileExists(asked.isEmpty() ? QString() : temp.filePath(asked)), ordinary);
 }
 
-QTEST_MAIN(tst_SubstituteRegistry)
+QTEST_MAIN(TestSubstituteRegistry)
 #include "tst_substituteregistry.moc"

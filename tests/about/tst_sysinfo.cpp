@@ -52,7 +52,7 @@ void VerifyKeysReadAndClosed(const ScriptedRegistry& registry)
 Q_DECLARE_METATYPE(KeyState)
 Q_DECLARE_METATYPE(frmAbout::KeyLookup)
 
-class tst_SysInfo : public QObject {
+class TestSysInfo : public QObject {
     Q_OBJECT
 private slots:
     void getKeyValue_data();
@@ -62,7 +62,7 @@ private slots:
     void startSysInfoLeavesWindowUnloaded();
 };
 
-void tst_SysInfo::getKeyValue_data()
+void TestSysInfo::getKeyValue_data()
 {
     QTest::addColumn<KeyState>("key");
     QTest::addColumn<bool>("valueExists");
@@ -110,7 +110,7 @@ void tst_SysInfo::getKeyValue_data()
     QTest::newRow("KeyRefused") << KeyState::Refused << true << 1u << Text("abc") << 0 << L::NotRead << "";
 }
 
-void tst_SysInfo::getKeyValue()
+void TestSysInfo::getKeyValue()
 {
     QFETCH(KeyState, key);
     QFETCH(bool, valueExists);
@@ -148,7 +148,7 @@ void tst_SysInfo::getKeyValue()
     QVERIFY(!f.about.IsLoaded());
 }
 
-void tst_SysInfo::startSysInfo_data()
+void TestSysInfo::startSysInfo_data()
 {
     // The system information registry: whether the first key exists and its "PATH" value, whether the second
     // exists and its "MSINFO" value (%DIR% is a temporary folder), and what lies at the program's path there.
@@ -215,7 +215,7 @@ void tst_SysInfo::startSysInfo_data()
                                 << QStringList{} << 1 << both;
 }
 
-void tst_SysInfo::startSysInfo()
+void TestSysInfo::startSysInfo()
 {
     QFETCH(KeyState, pathKey);
     QFETCH(bool, pathExists);
@@ -270,7 +270,7 @@ void tst_SysInfo::startSysInfo()
     VerifyKeysReadAndClosed(f.registry);
 }
 
-void tst_SysInfo::startSysInfoLeavesWindowUnloaded()
+void TestSysInfo::startSysInfoLeavesWindowUnloaded()
 {
     Fixture f;
     f.registry.keys[PathKey][QStringLiteral("PATH")] = {Registry::TypeText, Text("/usr/bin/sysinfo")};
@@ -280,5 +280,5 @@ void tst_SysInfo::startSysInfoLeavesWindowUnloaded()
     QCOMPARE(Forms::Count(), 0);
 }
 
-QTEST_MAIN(tst_SysInfo)
+QTEST_MAIN(TestSysInfo)
 #include "tst_sysinfo.moc"

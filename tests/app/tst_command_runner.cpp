@@ -1,5 +1,6 @@
 #include "CommandRunner.h"
 #include "Fakes.h"
+#include "ScopedVariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -411,30 +412,6 @@ void TestCommandRunner::shippedTableTellsWhatIsMissing()
     QVERIFY2(missing.startsWith(u"No "_s + what + u" was found"_s), qPrintable(missing));
     QVERIFY(!shipped.TerminalCandidates().isEmpty());
 }
-
-namespace {
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-} // namespace
 
 void TestCommandRunner::fixedButtonNeedsEveryProgram_data()
 {

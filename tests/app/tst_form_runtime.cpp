@@ -1,4 +1,5 @@
 #include "Form.h"
+#include "UnloadAllForms.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -76,9 +77,7 @@ private slots:
 
 void TestFormRuntime::cleanup()
 {
-    while (Forms::Count() > 0)
-        Forms::At(Forms::Count() - 1)->Unload();
-    FlushDeletes();
+    UnloadAllForms();
 }
 
 void TestFormRuntime::loadRunsFormLoadOnceAndShowMakesNoSecondWindow()

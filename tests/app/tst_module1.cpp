@@ -1,8 +1,11 @@
 #include "Fakes.h"
 #include "Module1.h"
 #include "PasswordHash.h"
+#include "ScopedValue.h"
 
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -37,19 +40,20 @@ private slots:
 
 private:
     std::unique_ptr<FakeServices> services_;
+    std::optional<ScopedValue<int>> cheapHashing_;
 };
 
 void TestModule1::init()
 {
     Module1::Reset();
-    Module1::HashIterations = 1000;
+    cheapHashing_.emplace(Module1::HashIterations, 1000);
     services_ = std::make_unique<FakeServices>();
 }
 
 void TestModule1::cleanup()
 {
     services_.reset();
-    Module1::HashIterations = PasswordHash::DefaultIterations;
+    cheapHashing_.reset();
 }
 
 void TestModule1::emptyStoreGivesNoButtonsAndTheInitialPassword()
@@ -225,7 +229,7 @@ void TestModule1::failedSaveIsReportedAndRetried()
 // The real path a password takes into the store, with the iteration count the program ships with.
 void TestModule1::newPasswordsAreHashedWith600000Rounds()
 {
-    Module1::HashIterations = PasswordHash::DefaultIterations;
+    const ScopedValue shippedRounds(Module1::HashIterations, PasswordHash::DefaultIterations);
     services_->settings.Put(u"pass"_s, u"hunter2"_s);
     Module1::LoadSettings();
     const QStringList fields = services_->settings.Get(u"pass"_s).value_or(QString()).split(u'$');

@@ -1,5 +1,6 @@
 #include "PasswordHash.h"
 #include "PasswordWork.h"
+#include "ScopedVariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,21 +141,15 @@ void TestPasswordWork::childTellsItsProblemInTheUsersLanguage()
     const bool made = !QDir(folder).exists();
     QVERIFY(QDir().mkpath(folder));
     const QString compiled = folder + u"/orvane_eo.qm"_s;
-    const bool hadLanguage = qEnvironmentVariableIsSet("LANGUAGE");
-    const QByteArray language = qgetenv("LANGUAGE");
     const auto cleanUp = qScopeGuard([&] {
         QFile::remove(compiled);
         if (made)
             QDir().rmdir(folder);
-        if (hadLanguage)
-            qputenv("LANGUAGE", language);
-        else
-            qunsetenv("LANGUAGE");
     });
     QCOMPARE(QProcess::execute(QString::fromUtf8(ORVANE_LRELEASE),
                                {u"-silent"_s, source.fileName(), u"-qm"_s, compiled}),
              0);
-    qputenv("LANGUAGE", "eo");
+    const ScopedVariable language("LANGUAGE", "eo");
     PasswordWork::SetProgram(QCoreApplication::applicationDirPath() + u"/orvane"_s);
     QCOMPARE(RunToEnd(QByteArray("unlock now\n")).problem, said);
 }

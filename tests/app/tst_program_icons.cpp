@@ -1,4 +1,5 @@
 #include "ProgramIcons.h"
+#include "ScopedVariable.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <ctime>
@@ -145,6 +147,7 @@ private:
     void WriteTheme(const QString& folder, const QByteArray& inherits);
 
     QTemporaryDir root_;
+    std::optional<ScopedVariable> dataDirs_;
 };
 
 void TestProgramIcons::WriteIcon(const QString& relative, const QColor& colour, int side, const char* format)
@@ -222,7 +225,8 @@ void TestProgramIcons::initTestCase()
 
 void TestProgramIcons::init()
 {
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(Path(u"share"_s)) + ":/usr/local/share:/usr/share");
+    dataDirs_.reset();
+    dataDirs_.emplace("XDG_DATA_DIRS", QFile::encodeName(Path(u"share"_s)) + ":/usr/local/share:/usr/share");
     QIcon::setThemeSearchPaths({Path(u"icons"_s)});
     QIcon::setThemeName(u"breeze"_s);
     QIcon::setFallbackThemeName(QString());
@@ -409,7 +413,7 @@ void TestProgramIcons::bareWindowManager()
     QIcon::setThemeSearchPaths({Path(searchPath)});
     QIcon::setThemeName(given);
     // A session that names its own data folders only: /usr/share/pixmaps is searched all the same.
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(Path(u"share"_s)));
+    const ScopedVariable dataDirs("XDG_DATA_DIRS", QFile::encodeName(Path(u"share"_s)));
     ProgramIcons::Forget();
     QCOMPARE(QIcon::themeName(), given); // nothing is done before a lookup
 
@@ -554,7 +558,7 @@ void TestProgramIcons::realThemesOfTheMachine()
 {
     QVERIFY2(QFileInfo::exists(u"/usr/share/icons/Adwaita/index.theme"_s),
              "adwaita-icon-theme is not installed (tools/setup.sh test)");
-    qputenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    const ScopedVariable dataDirs("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
     QIcon::setThemeSearchPaths({});
     QIcon::setThemeName(QString());
     ProgramIcons::Forget();

@@ -1,7 +1,7 @@
 #include "AppInfo.h"
 #include "Fakes.h"
 #include "Module1.h"
-#include "PasswordHash.h"
+#include "ScopedValue.h"
 #include "SettingsStore.h"
 
 #include <QDir>
@@ -115,7 +115,7 @@ void TestSettingsStore::textsRoundTrip()
 void TestSettingsStore::tableRoundTripsThroughTheFile()
 {
     InstallationFile installation(u"[Installation]\nInitialPassword=lanterns\n"_s);
-    Module1::HashIterations = 1000;
+    const ScopedValue cheapHashing(Module1::HashIterations, 1000);
     {
         QSettingsStore store;
         ScopedServices services({&store, nullptr, nullptr, nullptr, &installation.Settings()});
@@ -146,7 +146,6 @@ void TestSettingsStore::tableRoundTripsThroughTheFile()
     QVERIFY(content.contains("ind=3"));
     QVERIFY(content.contains("pass=pbkdf2-sha256$1000$"));
     QVERIFY(!content.contains("lanterns"));
-    Module1::HashIterations = PasswordHash::DefaultIterations;
 }
 
 void TestSettingsStore::garbageFileStartsWithWhatCanBeRead()
@@ -164,13 +163,12 @@ void TestSettingsStore::garbageFileStartsWithWhatCanBeRead()
     InstallationFile installation(u"[Installation]\nInitialPassword=lanterns\n"_s);
     FakeServices fakes; // catches any message; the real store is installed over it
     ScopedServices services({&store, nullptr, nullptr, nullptr, &installation.Settings()});
-    Module1::HashIterations = 1000;
+    const ScopedValue cheapHashing(Module1::HashIterations, 1000);
     Module1::Reset();
     Module1::LoadSettings();
     QVERIFY(Module1::ButtonCount >= 0 && Module1::ButtonCount <= Module1::MaxButtons);
     QCOMPARE(Module1::ButtonCaptions[0], u"First"_s);
     QVERIFY(Module1::PasswordIsSetUp());
-    Module1::HashIterations = PasswordHash::DefaultIterations;
 }
 
 void TestSettingsStore::failedWriteIsReportedAndRetried()

@@ -1,3 +1,5 @@
+#include "ScopedValue.h"
+#include "ScopedVariable.h"
 #include "SingleInstance.h"
 
 #include <QSignalSpy>
@@ -9,6 +11,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -103,13 +106,14 @@ private:
     std::unique_ptr<SingleInstance> Running(const QString& key = u":7"_s);
     QString SocketPath() const { return dir_->filePath(u"orvane-_7.socket"_s); }
     std::unique_ptr<QTemporaryDir> dir_;
+    std::optional<ScopedValue<std::chrono::milliseconds>> deadline_;
 };
 
 void TestSingleInstance::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    SingleInstance::PeerDeadline = 2s;
+    deadline_.emplace(SingleInstance::PeerDeadline, 2s);
 }
 
 std::unique_ptr<SingleInstance> TestSingleInstance::Running(const QString& key)
@@ -278,7 +282,7 @@ void TestSingleInstance::halfRequestThenCloseIsDroppedWithoutSpinning()
 
 void TestSingleInstance::silentPeerIsDroppedAfterItsDeadline()
 {
-    SingleInstance::PeerDeadline = 200ms;
+    const ScopedValue shortDeadline(SingleInstance::PeerDeadline, 200ms);
     const auto running = Running();
     QVERIFY(running);
     const int silent = ConnectTo(SocketPath());
@@ -401,10 +405,8 @@ void TestSingleInstance::userFolderIsTheUsersAlone()
     QFETCH(QString, setUp);
     QFETCH(bool, usable);
     // No session runtime folder: the program's own under the cache folder stands in.
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-    qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_->path()));
+    const ScopedVariable noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    const ScopedVariable cache("XDG_CACHE_HOME", QFile::encodeName(dir_->path()));
     const QString folder = dir_->filePath(u"orvane"_s);
     const QByteArray path = QFile::encodeName(folder);
     if (setUp == u"private" || setUp == u"open" || setUp == u"foreign")
@@ -424,8 +426,6 @@ void TestSingleInstance::userFolderIsTheUsersAlone()
     }
     QString problem;
     const QString found = SingleInstance::UserFolder(&problem);
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
-    qputenv("XDG_CACHE_HOME", savedCache);
     if (!usable) {
         QCOMPARE(found, QString());
         QVERIFY(problem.startsWith(folder));
@@ -456,14 +456,9 @@ void TestSingleInstance::displayKey()
     QFETCH(QByteArray, display);
     QFETCH(QByteArray, wayland);
     QFETCH(QString, expected);
-    const QByteArray savedDisplay = qgetenv("DISPLAY");
-    const QByteArray savedWayland = qgetenv("WAYLAND_DISPLAY");
-    qputenv("DISPLAY", display);
-    qputenv("WAYLAND_DISPLAY", wayland);
-    const QString key = SingleInstance::DisplayKey();
-    qputenv("DISPLAY", savedDisplay);
-    qputenv("WAYLAND_DISPLAY", savedWayland);
-    QCOMPARE(key, expected);
+    const ScopedVariable displayVariable("DISPLAY", display);
+    const ScopedVariable waylandVariable("WAYLAND_DISPLAY", wayland);
+    QCOMPARE(SingleInstance::DisplayKey(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

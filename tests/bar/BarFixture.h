@@ -3,6 +3,8 @@
 #include "Fakes.h"
 #include "Form.h"
 #include "Module1.h"
+#include "ScopedValue.h"
+#include "UnloadAllForms.h"
 #include "frmMain.h"
 
 #include <QCoreApplication>
@@ -15,15 +17,12 @@ struct BarFixture {
         : services(installation)
     {
         Module1::Reset();
-        Module1::HashIterations = 1000;
     }
     ~BarFixture()
     {
-        while (Forms::Count() > 0)
-            Forms::At(Forms::Count() - 1)->Unload();
+        UnloadAllForms();
         delete Module1::MainWindow;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Module1::HashIterations = savedIterations;
         Module1::Reset();
     }
 
@@ -37,7 +36,7 @@ struct BarFixture {
         }
     }
 
-    const int savedIterations = Module1::HashIterations;
+    ScopedValue<int> cheapHashing{Module1::HashIterations, 1000};
     FakeServices services;
     DefaultForms forms;
 };

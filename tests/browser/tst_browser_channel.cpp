@@ -4,6 +4,7 @@
 #include "FakeWebView.h"
 #include "Fakes.h"
 #include "Form.h"
+#include "UnloadAllForms.h"
 #include "frmBrowser.h"
 
 #include <QFile>
@@ -25,19 +26,14 @@ struct HostFixture {
     QByteArrayList replies;
     BrowserHost host{[this](const QByteArray& line) { replies << line; }};
 
-    ~HostFixture()
-    {
-        while (Forms::Count() > 0)
-            Forms::At(Forms::Count() - 1)->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~HostFixture() { UnloadAllForms(); }
     frmBrowser* Window(int index) { return dynamic_cast<frmBrowser*>(Forms::At(index)); }
     static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 } // namespace
 
 // The lines between the bar and the browser process, and the browser process's side of them.
-class tst_browser_channel : public QObject {
+class TestBrowserChannel : public QObject {
     Q_OBJECT
 private slots:
     void messagesRoundTrip_data();
@@ -61,7 +57,7 @@ private:
     QTemporaryDir dir_;
 };
 
-QString tst_browser_channel::StandInProcess(const QByteArray& script)
+QString TestBrowserChannel::StandInProcess(const QByteArray& script)
 {
     const QString path = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     QFile file(path);
@@ -71,7 +67,7 @@ QString tst_browser_channel::StandInProcess(const QByteArray& script)
     return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ? path : QString();
 }
 
-void tst_browser_channel::messagesRoundTrip_data()
+void TestBrowserChannel::messagesRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<BrowserMessages::Verb>("verb");
@@ -89,7 +85,7 @@ void tst_browser_channel::messagesRoundTrip_data()
     QTest::newRow("Closed") << BrowserMessages::Closed(6) << Verb::Closed << 6 << QString();
 }
 
-void tst_browser_channel::messagesRoundTrip()
+void TestBrowserChannel::messagesRoundTrip()
 {
     QFETCH(QByteArray, line);
     QFETCH(BrowserMessages::Verb, verb);
@@ -104,7 +100,7 @@ void tst_browser_channel::messagesRoundTrip()
     QCOMPARE(message->address, address);
 }
 
-void tst_browser_channel::notAMessage_data()
+void TestBrowserChannel::notAMessage_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::newRow("Empty") << QByteArray("\n");
@@ -118,13 +114,13 @@ void tst_browser_channel::notAMessage_data()
     QTest::newRow("VerbInCapitals") << QByteArray("OPEN 1 x\n");
 }
 
-void tst_browser_channel::notAMessage()
+void TestBrowserChannel::notAMessage()
 {
     QFETCH(QByteArray, line);
     QVERIFY(!BrowserMessages::Parse(line));
 }
 
-void tst_browser_channel::openShowsAWindowOnTheAddress()
+void TestBrowserChannel::openShowsAWindowOnTheAddress()
 {
     HostFixture world;
     world.host.Receive(BrowserMessages::Open(7, u"http://127.0.0.1:9/start"_s));
@@ -139,7 +135,7 @@ void tst_browser_channel::openShowsAWindowOnTheAddress()
     QCOMPARE(Forms::Count(), 1);
 }
 
-void tst_browser_channel::closeFromTheBar()
+void TestBrowserChannel::closeFromTheBar()
 {
     HostFixture world;
     world.host.Receive(BrowserMessages::Open(1, u"about:blank"_s));
@@ -154,7 +150,7 @@ void tst_browser_channel::closeFromTheBar()
     QCOMPARE(world.host.WindowCount(), 1);
 }
 
-void tst_browser_channel::closedByTheUserIsReported()
+void TestBrowserChannel::closedByTheUserIsReported()
 {
     HostFixture world;
     world.host.Receive(BrowserMessages::Open(3, u"about:blank"_s));
@@ -165,7 +161,7 @@ void tst_browser_channel::closedByTheUserIsReported()
     QCOMPARE(world.replies, QByteArrayList{BrowserMessages::Closed(3)});
 }
 
-void tst_browser_channel::endOfRequestsClosesEveryWindowNewestFirst()
+void TestBrowserChannel::endOfRequestsClosesEveryWindowNewestFirst()
 {
     HostFixture world;
     world.host.Receive(BrowserMessages::Open(1, u"about:blank"_s));
@@ -181,7 +177,7 @@ void tst_browser_channel::endOfRequestsClosesEveryWindowNewestFirst()
                                             BrowserMessages::Closed(1)}));
 }
 
-void tst_browser_channel::windowThatCannotOpenIsReportedClosed()
+void TestBrowserChannel::windowThatCannotOpenIsReportedClosed()
 {
     HostFixture world;
     world.factory.failWith = u"no engine here"_s;
@@ -193,7 +189,7 @@ void tst_browser_channel::windowThatCannotOpenIsReportedClosed()
     QVERIFY(world.services.messages.shown[0].text.contains(u"no engine here"_s));
 }
 
-void tst_browser_channel::processEnd_data()
+void TestBrowserChannel::processEnd_data()
 {
     QTest::addColumn<QByteArray>("script"); // the browser process
     QTest::addColumn<bool>("failed");
@@ -203,7 +199,7 @@ void tst_browser_channel::processEnd_data()
 }
 
 // The bar's end of a real process: how it ended decides whether the bar hears of a failure.
-void tst_browser_channel::processEnd()
+void TestBrowserChannel::processEnd()
 {
     QFETCH(QByteArray, script);
     QFETCH(bool, failed);
@@ -217,7 +213,7 @@ void tst_browser_channel::processEnd()
     QCOMPARE(ended[0][1].toString().isEmpty(), !failed);
 }
 
-void tst_browser_channel::processEndWithWindowsIsTold_data()
+void TestBrowserChannel::processEndWithWindowsIsTold_data()
 {
     QTest::addColumn<QByteArray>("script"); // reads the request for a window, then ends
     QTest::newRow("exits with an error") << QByteArray("#!/bin/sh\nread request\nexit 3\n");
@@ -226,7 +222,7 @@ void tst_browser_channel::processEndWithWindowsIsTold_data()
 }
 
 // A browser process that ends while its windows are open, however it ends, takes them with it and says so.
-void tst_browser_channel::processEndWithWindowsIsTold()
+void TestBrowserChannel::processEndWithWindowsIsTold()
 {
     QFETCH(QByteArray, script);
     const QString program = StandInProcess(script);
@@ -244,5 +240,5 @@ void tst_browser_channel::processEndWithWindowsIsTold()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QTEST_MAIN(tst_browser_channel)
+QTEST_MAIN(TestBrowserChannel)
 #include "tst_browser_channel.moc"

@@ -9,8 +9,8 @@ set -euo pipefail
 ORVANE=$1
 WEBENGINE_MODULE=$2
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/../e2e/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
 # shellcheck source=browser_session.sh
 source "$(dirname "$0")/browser_session.sh"
 start_bar

@@ -4,6 +4,7 @@
 #include "Fakes.h"
 #include "Form.h"
 #include "Twips.h"
+#include "UnloadAllForms.h"
 #include "frmBrowser.h"
 
 #include <QAbstractItemView>
@@ -30,12 +31,7 @@ struct Fixture {
     FakeWebViewFactory factory;
     ScopedWebViewFactory scope{factory};
 
-    ~Fixture()
-    {
-        while (Forms::Count() > 0)
-            Forms::At(Forms::Count() - 1)->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~Fixture() { UnloadAllForms(); }
 
     frmBrowser& Open(const QString& address)
     {
@@ -92,7 +88,7 @@ QWidget* ToolButton(const frmBrowser& browser, const QString& key)
 
 } // namespace
 
-class tst_frmBrowser : public QObject {
+class TestFrmBrowser : public QObject {
     Q_OBJECT
 private slots:
     void design();
@@ -126,7 +122,7 @@ private slots:
     void longerTranslation();
 };
 
-void tst_frmBrowser::design()
+void TestFrmBrowser::design()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QString());
@@ -200,7 +196,7 @@ void tst_frmBrowser::design()
     QCOMPARE(browser.timTimer->interval(), 5);
 }
 
-void tst_frmBrowser::load_data()
+void TestFrmBrowser::load_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("text");
@@ -218,7 +214,7 @@ void tst_frmBrowser::load_data()
         << QString() << QStringLiteral("Loading") << QStringList() << false << QStringList();
 }
 
-void tst_frmBrowser::load()
+void TestFrmBrowser::load()
 {
     QFETCH(QString, start);
     QFETCH(QString, text);
@@ -236,7 +232,7 @@ void tst_frmBrowser::load()
     QCOMPARE(fixture.View().calls, calls);
 }
 
-void tst_frmBrowser::navigateComplete_data()
+void TestFrmBrowser::navigateComplete_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("reported");
@@ -258,7 +254,7 @@ void tst_frmBrowser::navigateComplete_data()
         << QStringList{a, QStringLiteral("http://a.example")};
 }
 
-void tst_frmBrowser::navigateComplete()
+void TestFrmBrowser::navigateComplete()
 {
     QFETCH(QStringList, before);
     QFETCH(QString, reported);
@@ -283,14 +279,14 @@ void tst_frmBrowser::navigateComplete()
     QCOMPARE(view.calls, QStringList{QStringLiteral("Navigate ") + reported});
 }
 
-void tst_frmBrowser::pickFromList_data()
+void TestFrmBrowser::pickFromList_data()
 {
     QTest::addColumn<bool>("byMouse");
     QTest::newRow("arrow key") << false;
     QTest::newRow("mouse in the drop-down list") << true;
 }
 
-void tst_frmBrowser::pickFromList()
+void TestFrmBrowser::pickFromList()
 {
     QFETCH(bool, byMouse);
 
@@ -322,7 +318,7 @@ void tst_frmBrowser::pickFromList()
     QCOMPARE(Entries(browser.cboAddress), (QStringList{start, other}));
 }
 
-void tst_frmBrowser::typedAddress_data()
+void TestFrmBrowser::typedAddress_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("typed");
@@ -341,7 +337,7 @@ void tst_frmBrowser::typedAddress_data()
         << QString() << QStringLiteral("http://typed.example/") << int(Qt::Key_Return);
 }
 
-void tst_frmBrowser::typedAddress()
+void TestFrmBrowser::typedAddress()
 {
     QFETCH(QString, start);
     QFETCH(QString, typed);
@@ -371,7 +367,7 @@ void tst_frmBrowser::typedAddress()
     QCOMPARE(Entries(browser.cboAddress).value(0), typed);
 }
 
-void tst_frmBrowser::leavingTheBoxNavigatesNothing()
+void TestFrmBrowser::leavingTheBoxNavigatesNothing()
 {
     const QString start = QStringLiteral("http://start.example/");
     const QString other = QStringLiteral("http://other.example/");
@@ -393,7 +389,7 @@ void tst_frmBrowser::leavingTheBoxNavigatesNothing()
     QCOMPARE(browser.cboAddress->currentText(), start);
 }
 
-void tst_frmBrowser::busyWatch()
+void TestFrmBrowser::busyWatch()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("http://start.example/"));
@@ -413,7 +409,7 @@ void tst_frmBrowser::busyWatch()
     QCOMPARE(CaptionOf(browser), QStringLiteral("Start page"));
 }
 
-void tst_frmBrowser::failedNavigateAtLoad()
+void TestFrmBrowser::failedNavigateAtLoad()
 {
     Fixture fixture;
     fixture.factory.views.clear();
@@ -438,7 +434,7 @@ void tst_frmBrowser::failedNavigateAtLoad()
     QCOMPARE(CaptionOf(browser), QStringLiteral("Nothing here"));
 }
 
-void tst_frmBrowser::toolbar_data()
+void TestFrmBrowser::toolbar_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("fails");
@@ -464,7 +460,7 @@ void tst_frmBrowser::toolbar_data()
         << QStringLiteral("back") << QString() << QStringList() << true;
 }
 
-void tst_frmBrowser::toolbar()
+void TestFrmBrowser::toolbar()
 {
     QFETCH(QString, key);
     QFETCH(QString, fails);
@@ -498,7 +494,7 @@ void tst_frmBrowser::toolbar()
     QVERIFY(!view.calls.join(QLatin1Char(' ')).contains(QStringLiteral("Navigate")));
 }
 
-void tst_frmBrowser::resizeRule_data()
+void TestFrmBrowser::resizeRule_data()
 {
     QTest::addColumn<QSize>("client");
     QTest::addColumn<int>("boxWidth");
@@ -516,7 +512,7 @@ void tst_frmBrowser::resizeRule_data()
     QTest::newRow("tiny") << QSize(1, 1) << 0 << QSize(0, 0);
 }
 
-void tst_frmBrowser::resizeRule()
+void TestFrmBrowser::resizeRule()
 {
     QFETCH(QSize, client);
     QFETCH(int, boxWidth);
@@ -541,7 +537,7 @@ void tst_frmBrowser::resizeRule()
     QCOMPARE(browser.picAddress->width(), client.width());
 }
 
-void tst_frmBrowser::twoWindowsAreIndependent()
+void TestFrmBrowser::twoWindowsAreIndependent()
 {
     Fixture fixture;
     const QString home = QStringLiteral("http://home.example/");
@@ -565,7 +561,7 @@ void tst_frmBrowser::twoWindowsAreIndependent()
     QCOMPARE(CaptionOf(second), QStringLiteral("Home"));
 }
 
-void tst_frmBrowser::cascade_data()
+void TestFrmBrowser::cascade_data()
 {
     QTest::addColumn<QList<QPoint>>("taken");
     QTest::addColumn<QPoint>("expected");
@@ -578,14 +574,14 @@ void tst_frmBrowser::cascade_data()
     QTest::newRow("MovedElsewhere") << QList<QPoint>{{0, 0}, {400, 300}} << designed;
 }
 
-void tst_frmBrowser::cascade()
+void TestFrmBrowser::cascade()
 {
     QFETCH(QList<QPoint>, taken);
     QFETCH(QPoint, expected);
     QCOMPARE(frmBrowser::CascadePosition(QPoint(145, 130), taken, 20), expected);
 }
 
-void tst_frmBrowser::closeBoxUnloads()
+void TestFrmBrowser::closeBoxUnloads()
 {
     Fixture fixture;
     QPointer<frmBrowser> browser = &fixture.Open(QStringLiteral("http://start.example/"));
@@ -600,7 +596,7 @@ void tst_frmBrowser::closeBoxUnloads()
     QVERIFY(fixture.factory.views.at(0).isNull());
 }
 
-void tst_frmBrowser::moduleCannotLoad_data()
+void TestFrmBrowser::moduleCannotLoad_data()
 {
     QTest::addColumn<QString>("content"); // what lies where the module should be; empty: nothing
     QTest::addColumn<QString>("reason");
@@ -610,7 +606,7 @@ void tst_frmBrowser::moduleCannotLoad_data()
                                   << QStringLiteral("liborvane_webengine.so");
 }
 
-void tst_frmBrowser::moduleCannotLoad()
+void TestFrmBrowser::moduleCannotLoad()
 {
     QFETCH(QString, content);
     QFETCH(QString, reason);
@@ -637,7 +633,7 @@ void tst_frmBrowser::moduleCannotLoad()
     QVERIFY(fixture.services.runner.calls.empty());
 }
 
-void tst_frmBrowser::sandboxRefusedAsRoot_data()
+void TestFrmBrowser::sandboxRefusedAsRoot_data()
 {
     QTest::addColumn<bool>("root");
     QTest::addColumn<QByteArray>("disableSandbox");
@@ -651,7 +647,7 @@ void tst_frmBrowser::sandboxRefusedAsRoot_data()
     QTest::newRow("RootOtherFlags") << true << QByteArray() << QByteArray("--disable-gpu") << true;
 }
 
-void tst_frmBrowser::sandboxRefusedAsRoot()
+void TestFrmBrowser::sandboxRefusedAsRoot()
 {
     QFETCH(bool, root);
     QFETCH(QByteArray, disableSandbox);
@@ -663,7 +659,7 @@ void tst_frmBrowser::sandboxRefusedAsRoot()
         QVERIFY(problem.contains(QStringLiteral("root")));
 }
 
-void tst_frmBrowser::toolButtonsForAssistiveTechnology_data()
+void TestFrmBrowser::toolButtonsForAssistiveTechnology_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("call");
@@ -681,7 +677,7 @@ void tst_frmBrowser::toolButtonsForAssistiveTechnology_data()
                             << "GoSearch";
 }
 
-void tst_frmBrowser::toolButtonsForAssistiveTechnology()
+void TestFrmBrowser::toolButtonsForAssistiveTechnology()
 {
     QFETCH(QString, key);
     QFETCH(QString, call);
@@ -713,7 +709,7 @@ void tst_frmBrowser::toolButtonsForAssistiveTechnology()
     QCOMPARE(view.calls, QStringList{call});
 }
 
-void tst_frmBrowser::addressBoxNamedByItsLabel()
+void TestFrmBrowser::addressBoxNamedByItsLabel()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("http://start.example/"));
@@ -728,7 +724,7 @@ void tst_frmBrowser::addressBoxNamedByItsLabel()
              QStringLiteral("Address:"));
 }
 
-void tst_frmBrowser::longerTranslation_data()
+void TestFrmBrowser::longerTranslation_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("english");
@@ -748,7 +744,7 @@ void tst_frmBrowser::longerTranslation_data()
                                       "loaded.\n\n%1";
 }
 
-void tst_frmBrowser::longerTranslation()
+void TestFrmBrowser::longerTranslation()
 {
     QFETCH(QString, what);
     QFETCH(QString, english);
@@ -796,5 +792,5 @@ void tst_frmBrowser::longerTranslation()
     }
 }
 
-QTEST_MAIN(tst_frmBrowser)
+QTEST_MAIN(TestFrmBrowser)
 #include "tst_frmbrowser.moc"

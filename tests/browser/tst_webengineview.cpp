@@ -1,5 +1,6 @@
 #include "Fakes.h"
 #include "Form.h"
+#include "UnloadAllForms.h"
 #include "WebView.h"
 #include "frmBrowser.h"
 #include "webengine/DownloadList.h"
@@ -120,12 +121,7 @@ struct Fixture {
     FakeServices services{Installation(pages)};
     DefaultForms forms;
 
-    ~Fixture()
-    {
-        while (Forms::Count() > 0)
-            Forms::At(Forms::Count() - 1)->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~Fixture() { UnloadAllForms(); }
 
     frmBrowser& Open(const QString& path)
     {
@@ -172,7 +168,7 @@ void Enter(frmBrowser& browser, const QString& address)
 }
 } // namespace
 
-class tst_WebEngineView : public QObject {
+class TestWebEngineView : public QObject {
     Q_OBJECT
 private slots:
     void followLinkAndGoBack();
@@ -185,7 +181,7 @@ private slots:
     void offeredSavePath();
 };
 
-void tst_WebEngineView::followLinkAndGoBack()
+void TestWebEngineView::followLinkAndGoBack()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
@@ -236,7 +232,7 @@ void tst_WebEngineView::followLinkAndGoBack()
     QCOMPARE(Entries(browser.cboAddress), (QStringList{two, one}));
 }
 
-void tst_WebEngineView::homeAndSearchAreTheViewsOwnPages()
+void TestWebEngineView::homeAndSearchAreTheViewsOwnPages()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
@@ -252,7 +248,7 @@ void tst_WebEngineView::homeAndSearchAreTheViewsOwnPages()
     QVERIFY(!fixture.pages.requested.contains(QStringLiteral("/home-address")));
 }
 
-void tst_WebEngineView::workingWhileSlowPageLoads()
+void TestWebEngineView::workingWhileSlowPageLoads()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
@@ -271,7 +267,7 @@ void tst_WebEngineView::workingWhileSlowPageLoads()
                                                        fixture.pages.Url(QStringLiteral("/one"))}));
 }
 
-void tst_WebEngineView::stopWhileSlowPageLoads()
+void TestWebEngineView::stopWhileSlowPageLoads()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
@@ -289,7 +285,7 @@ void tst_WebEngineView::stopWhileSlowPageLoads()
     fixture.pages.ReleaseSlow();
 }
 
-void tst_WebEngineView::requestsThatStartNothing()
+void TestWebEngineView::requestsThatStartNothing()
 {
     Fixture fixture;
     frmBrowser& browser = fixture.Open(QStringLiteral("/one"));
@@ -306,7 +302,7 @@ void tst_WebEngineView::requestsThatStartNothing()
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), LoadTimeout);
 }
 
-void tst_WebEngineView::twoWindowsKeepTheirOwnHistories()
+void TestWebEngineView::twoWindowsKeepTheirOwnHistories()
 {
     Fixture fixture;
     frmBrowser& first = fixture.Open(QStringLiteral("/one"));
@@ -326,7 +322,7 @@ void tst_WebEngineView::twoWindowsKeepTheirOwnHistories()
     QCOMPARE(CaptionOf(second), QStringLiteral("Second page"));
 }
 
-void tst_WebEngineView::offeredSavePath_data()
+void TestWebEngineView::offeredSavePath_data()
 {
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("suggested");
@@ -342,7 +338,7 @@ void tst_WebEngineView::offeredSavePath_data()
     QTest::newRow("NoName") << QStringList{} << QString() << u"download"_s;
 }
 
-void tst_WebEngineView::offeredSavePath()
+void TestWebEngineView::offeredSavePath()
 {
     QFETCH(QStringList, present);
     QFETCH(QString, suggested);
@@ -364,7 +360,7 @@ int main(int argc, char* argv[])
     // Qt WebEngine, loaded later from the module, shares OpenGL contexts, which must be asked for first.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    tst_WebEngineView test;
+    TestWebEngineView test;
     return QTest::qExec(&test, argc, argv);
 }
 

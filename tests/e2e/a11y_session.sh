@@ -53,8 +53,8 @@ fi
 python=$ORVANE_E2E_PYTHON
 
 e2e_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=x_session.sh
-source "$e2e_folder/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$e2e_folder/../support/x_session.sh"
 # shellcheck source=../lock/lock_session.sh
 source "$e2e_folder/../lock/lock_session.sh"
 

@@ -8,9 +8,9 @@ set -euo pipefail
 program=$1
 wm_close=$2
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/x_session.sh"
-require Xvfb xdotool xprop xwininfo icewm "$wm_close"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
+need Xvfb xdotool xprop xwininfo icewm "$wm_close"
 start_xvfb
 
 # A copy of the program beside an installation file whose program table maps every fixed command line to a

@@ -7,8 +7,8 @@
 set -euo pipefail
 program=$1
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
 for tool in icewm xprop xclip; do
     command -v "$tool" >/dev/null || fail "$tool, which this test needs, is not installed (tools/setup.sh installs it)"
 done

@@ -6,8 +6,8 @@
 set -euo pipefail
 program=$1
 
-# shellcheck source=x_session.sh
-source "$(dirname "$0")/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
 need Xvfb icewm xdotool
 private_program "$program"
 [ -f "$(dirname "$program")/translations/orvane_de.qm" ] || fail "no German translation beside $program"

@@ -7,9 +7,9 @@
 set -euo pipefail
 program=$1
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/x_session.sh"
-require Xvfb xdotool xprop icewm timeout
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
+need Xvfb xdotool xprop icewm timeout
 start_xvfb
 
 private_program "$program"

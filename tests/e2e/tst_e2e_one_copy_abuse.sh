@@ -7,8 +7,8 @@
 set -euo pipefail
 program=$1
 
-# shellcheck source=x_session.sh
-source "$(dirname "$0")/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
 # shellcheck source=../lock/lock_session.sh
 source "$(dirname "$0")/../lock/lock_session.sh"
 need Xvfb xdotool xwininfo xprop icewm timeout python3

@@ -8,9 +8,9 @@
 set -euo pipefail
 program=$1
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/x_session.sh"
-require Xvfb xdotool xwininfo
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
+need Xvfb xdotool xwininfo
 mounted=
 trap '[ -z "$mounted" ] || umount "$mounted" 2>/dev/null || true; cleanup' EXIT
 start_xvfb

@@ -6,8 +6,8 @@
 set -euo pipefail
 program=$1
 
-# shellcheck source=x_session.sh
-source "$(dirname "$0")/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
 need Xvfb icewm xdotool xprop xwininfo
 private_program "$program"
 start_xvfb 1920x1080

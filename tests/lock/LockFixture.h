@@ -6,6 +6,7 @@
 #include "LockScreen.h"
 #include "Module1.h"
 #include "RefusalDelay.h"
+#include "ScopedValue.h"
 #include "ScriptedInputGrab.h"
 
 #include <QApplication>
@@ -21,20 +22,18 @@ struct LockFixture {
     LockFixture()
     {
         Module1::Reset();
-        Module1::HashIterations = 1000;
         Module1::SetPassword(Password);
-        Lock::RefusalDelay::StepMs = 0;
         Lock::RefusalDelay::Instance().Reset();
-        Lock::GrabPatienceMs = 200;
     }
     ~LockFixture()
     {
-        Module1::HashIterations = savedIterations;
         Module1::Reset();
         Lock::RefusalDelay::Instance().Reset();
     }
 
-    const int savedIterations = Module1::HashIterations;
+    ScopedValue<int> cheapHashing{Module1::HashIterations, 1000};
+    ScopedValue<int> noRefusalDelay{Lock::RefusalDelay::StepMs, 0};
+    ScopedValue<int> shortGrabPatience{Lock::GrabPatienceMs, 200};
     ScriptedInputGrab grab;
     Lock::ScopedInputGrab grabScope{grab};
     FakeServices services;

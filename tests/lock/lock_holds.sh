@@ -19,10 +19,6 @@ cp "$installation" "$work/bin/orvane-installation.ini"
 password=$(sed -n 's/^InitialPassword=//p' "$installation" | tr -d '\r')
 [ -n "$password" ] || fail "the installation file gives no InitialPassword"
 
-named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
-shown() { [ -n "$(named "$1")" ]; }
-gone() { [ -z "$(named "$1")" ]; }
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(named "$1")" ]; }
 # The program's windows on the screen.
 windows() { xdotool search --onlyvisible --pid "$orvane_pid" 2>/dev/null | sort; }
 root=$(xwininfo -root | awk '/Window id:/ {print $4}')
@@ -142,7 +138,7 @@ check_lock_holds() {
     IFS='x+' read -r _ _ x y <<<"${monitors[-1]}"
     display -title "another program" -geometry "+$((x + 300))+$((y + 200))" "$picture" &
     other_pid=$!
-    wait_for 20 shown '^another program$' || fail "the other program's window did not come up"
+    wait_for 20 shown "another program" || fail "the other program's window did not come up"
     start_bar
     expect_uncovered before "before the lock"
     click_lock_button
@@ -183,19 +179,19 @@ check_lock_holds() {
 
     echo "The dialogs stay usable in front of the lock"
     press Unlock
-    wait_for 10 shown '^Password$' || fail "Unlock opened no password dialog"
-    in_front_of "$(named '^Password$')" "$lock" || fail "the password dialog is behind the lock"
+    wait_for 10 shown Password || fail "Unlock opened no password dialog"
+    in_front_of "$(window_named Password)" "$lock" || fail "the password dialog is behind the lock"
     # Nothing the window manager keeps above a dialog (a panel) shows through while the dialog is up.
-    expect_covered dialog "with the password dialog up" "$(place_of "$(named '^Password$')")"
+    expect_covered dialog "with the password dialog up" "$(place_of "$(window_named Password)")"
     type_into Password "not the password"
     xdotool key Return
-    wait_for 10 shown '^Login$' || fail "a wrong password was not refused"
-    in_front_of "$(named '^Login$')" "$lock" || fail "the refusal is behind the lock"
+    wait_for 10 shown Login || fail "a wrong password was not refused"
+    in_front_of "$(window_named Login)" "$lock" || fail "the refusal is behind the lock"
     xdotool key Return
-    wait_for 10 gone '^Login$' || fail "the Login message did not close on Enter"
+    wait_for 10 gone Login || fail "the Login message did not close on Enter"
     type_into Password "$password"
     # OK answers once the wait after the refusal is over.
-    click_ok_until_gone "$(named '^Password$')" || fail "the right password was not accepted"
+    click_ok_until_gone "$(window_named Password)" || fail "the right password was not accepted"
     locked || fail "accepting the password closed the lock before Unlock"
     press Unlock
     wait_for 10 unlocked || fail "the second Unlock left the lock up"
@@ -205,10 +201,10 @@ check_lock_holds() {
 
     echo "The bar answers again"
     click_custom_icons
-    wait_for 10 shown '^Customize desktop$' || fail "the bar did not answer after the unlock"
+    wait_for 10 shown "Customize desktop" || fail "the bar did not answer after the unlock"
     type_into "Customize desktop" ""
     xdotool key alt+c
-    wait_for 10 gone '^Customize desktop$' || fail "the add dialog's access key Alt+C (Cancel) did nothing"
+    wait_for 10 gone "Customize desktop" || fail "the add dialog's access key Alt+C (Cancel) did nothing"
 
     echo "Another program holds the keyboard: the lock says so instead of showing"
     "$x_grab" hold >"$work/holder.out" &

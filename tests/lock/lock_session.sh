@@ -1,4 +1,4 @@
-# Sourced by the lock's end-to-end scripts after ../e2e/x_session.sh: the program's lock window, the ordinary
+# Sourced by the lock's end-to-end scripts after ../support/x_session.sh: the program's lock window, the ordinary
 # two-click unlock with the password in $password, and the program's message boxes.
 
 # shellcheck source=press_ok.sh

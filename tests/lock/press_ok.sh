@@ -1,4 +1,4 @@
-# Sourced by the lock's end-to-end scripts after ../e2e/x_session.sh.
+# Sourced by the lock's end-to-end scripts after ../support/x_session.sh.
 
 # Clicks OK of the password dialog (the window id given) until the dialog takes it and goes: after a refused
 # password OK answers only once the wait is over. A click, not Enter: Enter pressed just as the dialog goes

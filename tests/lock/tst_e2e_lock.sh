@@ -7,9 +7,9 @@ set -euo pipefail
 program=$1
 installation=$2
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/../e2e/x_session.sh"
-require Xvfb xdotool xwininfo xprop
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
+need Xvfb xdotool xwininfo xprop
 start_xvfb
 
 mkdir -p "$work/bin" "$work/config"
@@ -20,9 +20,6 @@ shipped=$(sed -n 's/^InitialPassword=//p' "$installation" | tr -d '\r')
 chosen="Harbour lights 42"
 store="$work/config/Orvane/Orvane.ini"
 
-named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
-shown() { [ -n "$(named "$1")" ]; }
-gone() { [ -z "$(named "$1")" ]; }
 # The lock window has no title; it is the program's window that covers the screen.
 lock_window() {
     local w
@@ -35,7 +32,6 @@ lock_window() {
 }
 locked() { [ -n "$(lock_window)" ]; }
 unlocked() { [ -z "$(lock_window)" ]; }
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(named "$1")" ]; }
 
 # The bar's client area starts below its two menu lines; its pictures are tall enough to be hit whatever the
 # font makes of the menu's height.
@@ -55,10 +51,10 @@ type_into() {
     xdotool type --delay 30 "$2"
 }
 refused() {
-    wait_for 10 shown '^Login$' || fail "$1 was not refused"
-    shown '^Password$|^Change Password$' || fail "the dialog went away with the refusal"
+    wait_for 10 shown Login || fail "$1 was not refused"
+    shown '(Password|Change Password)' || fail "the dialog went away with the refusal"
     xdotool key Return
-    wait_for 10 gone '^Login$' || fail "the Login message did not close on Enter"
+    wait_for 10 gone Login || fail "the Login message did not close on Enter"
 }
 # shellcheck source=press_ok.sh
 source "$(dirname "$0")/press_ok.sh"
@@ -75,14 +71,14 @@ lock_from_bar
 xprop -id "$(lock_window)" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
     fail "the lock window asks for a task bar entry"
 press Unlock
-wait_for 10 shown '^Password$' || fail "Unlock opened no password dialog"
+wait_for 10 shown Password || fail "Unlock opened no password dialog"
 locked || fail "the first Unlock closed the lock window"
 type_into Password "not the password"
 xdotool key Return
 refused "a wrong password"
 # The refused text is selected, so the next typing replaces it.
 type_into Password "$shipped"
-click_ok_until_gone "$(named '^Password$')" || fail "the shipped initial password was not accepted"
+click_ok_until_gone "$(window_named Password)" || fail "the shipped initial password was not accepted"
 locked || fail "accepting the password closed the lock window before Unlock"
 press Unlock
 wait_for 10 unlocked || fail "the second Unlock left the lock window up"
@@ -90,19 +86,19 @@ wait_for 10 unlocked || fail "the second Unlock left the lock window up"
 echo "Change the password on a new lock, unlock with it, quit"
 lock_from_bar
 press change
-wait_for 10 shown '^Change Password$' || fail "change Password opened no dialog"
+wait_for 10 shown "Change Password" || fail "change Password opened no dialog"
 type_into "Change Password" "$shipped"
 xdotool key alt+n
 xdotool type --delay 30 "$chosen"
 xdotool key alt+c
 xdotool type --delay 30 "$chosen"
 xdotool key Return
-wait_for 10 gone '^Change Password$' || fail "the change was not accepted"
+wait_for 10 gone "Change Password" || fail "the change was not accepted"
 press Unlock
-wait_for 10 shown '^Password$' || fail "Unlock opened no password dialog"
+wait_for 10 shown Password || fail "Unlock opened no password dialog"
 type_into Password "$chosen"
 xdotool key Return
-wait_for 10 gone '^Password$' || fail "the new password was not accepted"
+wait_for 10 gone Password || fail "the new password was not accepted"
 press Unlock
 wait_for 10 unlocked || fail "Unlock left the lock window up"
 quit
@@ -117,12 +113,12 @@ echo "Second run: only the new password unlocks"
 start_bar
 lock_from_bar
 press Unlock
-wait_for 10 shown '^Password$' || fail "Unlock opened no password dialog"
+wait_for 10 shown Password || fail "Unlock opened no password dialog"
 type_into Password "$shipped"
 xdotool key Return
 refused "the old password"
 type_into Password "$chosen"
-click_ok_until_gone "$(named '^Password$')" || fail "the new password was not accepted after a restart"
+click_ok_until_gone "$(window_named Password)" || fail "the new password was not accepted after a restart"
 press Unlock
 wait_for 10 unlocked || fail "Unlock left the lock window up"
 quit

@@ -9,8 +9,8 @@ set -euo pipefail
 program=$1
 x_grab=$2
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/../e2e/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
 # shellcheck source=lock_session.sh
 source "$(dirname "$0")/lock_session.sh"
 need Xvfb xdotool xwininfo xprop xclip icewm timeout "$x_grab"
@@ -39,7 +39,6 @@ icewm_pid=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
 
 press_unlock() { xdotool mousemove --window "$(lock_window)" 284 516 click 1; }
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(window_named "$1")" ]; }
 
 echo "orvane --lock with no copy running starts the bar and locks"
 XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" --lock >>"$work/orvane.log" 2>&1 &

@@ -9,9 +9,9 @@ picture=$3
 x_grab=$4
 checker="$(dirname "$0")/covered.py"
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/../e2e/x_session.sh"
-require Xvfb xdotool xwininfo xprop import convert display python3 icewm "$x_grab"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
+need Xvfb xdotool xwininfo xprop import convert display python3 icewm "$x_grab"
 start_xvfb 1920x1080
 monitors=(1920x1080+0+0)
 icewm >"$work/icewm.log" 2>&1 &

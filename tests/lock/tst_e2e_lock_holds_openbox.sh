@@ -11,9 +11,9 @@ picture=$3
 x_grab=$4
 checker="$(dirname "$0")/covered.py"
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/../e2e/x_session.sh"
-require Xvfb xdotool xwininfo xprop import convert display python3 openbox xrandr "$x_grab"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
+need Xvfb xdotool xwininfo xprop import convert display python3 openbox xrandr "$x_grab"
 # Room for a third monitor, added while locked.
 start_xvfb 3840x1024
 xrandr --setmonitor left 1280/339x1024/271+0+0 screen >/dev/null

@@ -9,8 +9,8 @@ program=$1
 installation=$2
 x_grab=$3
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/../e2e/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
 # shellcheck source=lock_session.sh
 source "$(dirname "$0")/lock_session.sh"
 need Xvfb xdotool xwininfo xclip dbus-daemon gdbus "$x_grab"

@@ -2,6 +2,7 @@
 #include "LockFixture.h"
 #include "PictureButton.h"
 #include "Twips.h"
+#include "UnloadAllForms.h"
 #include "frmMain.h"
 #include "frmcode.h"
 #include "frmcust.h"
@@ -54,8 +55,7 @@ void TestLockHolds::init()
 
 void TestLockHolds::cleanup()
 {
-    while (Forms::Count() > 0)
-        Forms::At(Forms::Count() - 1)->Unload();
+    UnloadAllForms();
     delete Module1::MainWindow;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     fixture.reset();

@@ -2,6 +2,7 @@
 #include "LockFixture.h"
 #include "PasswordHash.h"
 #include "RefusalDelay.h"
+#include "ScopedValue.h"
 #include "Twips.h"
 #include "frmchngpass.h"
 #include "frmcode.h"
@@ -497,7 +498,7 @@ void TestPasswordDialogs::germanTextsAreShownAndFit()
 {
     QFETCH(QString, dialog);
     const GermanTexts german;
-    Lock::RefusalDelay::StepMs = 60'000; // no step passes during the test
+    const ScopedValue noStepPasses(Lock::RefusalDelay::StepMs, 60'000);
     Open(dialog);
     QWidget* window = Dialog(dialog).Window();
     QCOMPARE(window->windowTitle(),
@@ -745,7 +746,7 @@ void TestPasswordDialogs::closedWhileRefusalIsShown()
 
 void TestPasswordDialogs::refusalDelayGrowsToItsCap()
 {
-    Lock::RefusalDelay::StepMs = 60'000; // no step passes during the test
+    const ScopedValue noStepPasses(Lock::RefusalDelay::StepMs, 60'000);
     auto& delay = Lock::RefusalDelay::Instance();
     QVERIFY(!delay.Waiting());
     for (const int steps : {1, 2, 4, 8, 16, 30, 30}) {
@@ -809,7 +810,7 @@ void TestPasswordDialogs::emptyNewPasswordIsRefused()
 void TestPasswordDialogs::waitAfterRefusal()
 {
     QFETCH(QString, dialog);
-    Lock::RefusalDelay::StepMs = 400;
+    const ScopedValue shortSteps(Lock::RefusalDelay::StepMs, 400);
     Open(dialog);
     QWidget* const window = Dialog(dialog).Window();
     auto* ok = window->findChild<QPushButton*>(QStringLiteral("cmdOK"));

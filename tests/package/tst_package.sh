@@ -11,8 +11,8 @@ source_dir=$(cd "$2" && pwd)
 wm_close=$3
 skip=77
 
-# shellcheck source=../e2e/x_session.sh
-source "$source_dir/tests/e2e/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$source_dir/tests/support/x_session.sh"
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then

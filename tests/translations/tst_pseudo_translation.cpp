@@ -4,7 +4,9 @@
 #include "Form.h"
 #include "LockScreen.h"
 #include "Module1.h"
+#include "ScopedValue.h"
 #include "ScriptedInputGrab.h"
+#include "UnloadAllForms.h"
 #include "frmAbout.h"
 #include "frmBrowser.h"
 #include "frmMain.h"
@@ -27,6 +29,8 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 // Every window shown under a pseudo-translation, in which each translated text reads ⟦text⟧: a text a user
@@ -47,6 +51,7 @@ private:
     std::optional<DefaultForms> forms_;
     ScriptedInputGrab grab_;
     std::optional<Lock::ScopedInputGrab> grabScope_;
+    std::optional<ScopedValue<int>> cheapHashing_;
 };
 
 namespace {
@@ -66,7 +71,8 @@ bool Translated(const QString& text)
         stripped.chop(1);
     for (const QString& stored : UserCaptions + UserCommands) {
         const QString storedStripped = QString(stored).remove(u'&');
-        if (text == stored || stripped == storedStripped || (shortened && storedStripped.startsWith(stripped)))
+        if (text == stored || stripped == storedStripped ||
+            (shortened && storedStripped.startsWith(stripped)))
             return true;
     }
     return text == AppInfo::Title || text == AppInfo::Maker;
@@ -131,7 +137,7 @@ void TestPseudoTranslation::init()
     forms_.emplace();
     grabScope_.emplace(grab_);
     Module1::Reset();
-    Module1::HashIterations = 1000;
+    cheapHashing_.emplace(Module1::HashIterations, 1000);
     Module1::SetPassword(u"lanterns"_s);
     for (qsizetype i = 0; i < UserCaptions.size(); ++i) {
         Module1::ButtonCaptions[size_t(i)] = UserCaptions[i];
@@ -143,13 +149,12 @@ void TestPseudoTranslation::init()
 
 void TestPseudoTranslation::cleanup()
 {
-    while (Forms::Count() > 0)
-        Forms::At(Forms::Count() - 1)->Unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnloadAllForms();
     delete Module1::MainWindow;
     grabScope_.reset();
     forms_.reset();
     services_.reset();
+    cheapHashing_.reset();
     Module1::Reset();
 }
 

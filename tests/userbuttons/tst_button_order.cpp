@@ -17,16 +17,16 @@
 class TestButtonOrder : public QObject {
     Q_OBJECT
 private slots:
-    void drag_moves_the_button_data();
-    void drag_moves_the_button();
-    void drag_that_ends_elsewhere_changes_nothing_data();
-    void drag_that_ends_elsewhere_changes_nothing();
-    void drag_keeps_the_mode_and_never_clicks();
-    void open_modify_dialog_follows_its_button_data();
-    void open_modify_dialog_follows_its_button();
-    void menu_acts_on_its_button_data();
-    void menu_acts_on_its_button();
-    void menu_choice_after_the_table_changed_does_nothing();
+    void dragMovesTheButton_data();
+    void dragMovesTheButton();
+    void dragThatEndsElsewhereChangesNothing_data();
+    void dragThatEndsElsewhereChangesNothing();
+    void dragKeepsTheModeAndNeverClicks();
+    void openModifyDialogFollowsItsButton_data();
+    void openModifyDialogFollowsItsButton();
+    void menuActsOnItsButton_data();
+    void menuActsOnItsButton();
+    void menuChoiceAfterTheTableChangedDoesNothing();
 };
 
 namespace {
@@ -107,7 +107,7 @@ QAction* Item(QMenu* menu, const QString& text)
 }
 } // namespace
 
-void TestButtonOrder::drag_moves_the_button_data()
+void TestButtonOrder::dragMovesTheButton_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("from");
@@ -125,7 +125,7 @@ void TestButtonOrder::drag_moves_the_button_data()
     QTest::newRow("into the next column") << 17 << 1 << 16 << across;
 }
 
-void TestButtonOrder::drag_moves_the_button()
+void TestButtonOrder::dragMovesTheButton()
 {
     QFETCH(int, count);
     QFETCH(int, from);
@@ -155,7 +155,7 @@ void TestButtonOrder::drag_moves_the_button()
     QVERIFY(f.services.runner.calls.empty());
 }
 
-void TestButtonOrder::drag_that_ends_elsewhere_changes_nothing_data()
+void TestButtonOrder::dragThatEndsElsewhereChangesNothing_data()
 {
     QTest::addColumn<QString>("where");
     QTest::newRow("on the command frame") << QStringLiteral("frame");
@@ -167,7 +167,7 @@ void TestButtonOrder::drag_that_ends_elsewhere_changes_nothing_data()
     QTest::newRow("window left before the drop") << QStringLiteral("deactivated");
 }
 
-void TestButtonOrder::drag_that_ends_elsewhere_changes_nothing()
+void TestButtonOrder::dragThatEndsElsewhereChangesNothing()
 {
     QFETCH(QString, where);
     UserButtonsFixture f(5);
@@ -208,7 +208,7 @@ void TestButtonOrder::drag_that_ends_elsewhere_changes_nothing()
     QCOMPARE(f.services.runner.calls[0].commandLine, UserButtonsFixture::Command(1));
 }
 
-void TestButtonOrder::drag_keeps_the_mode_and_never_clicks()
+void TestButtonOrder::dragKeepsTheModeAndNeverClicks()
 {
     UserButtonsFixture f(4);
     auto& form = DefaultForms::Get<frmuser>();
@@ -227,7 +227,7 @@ void TestButtonOrder::drag_keeps_the_mode_and_never_clicks()
                                               UserButtonsFixture::Caption(3)}));
 }
 
-void TestButtonOrder::open_modify_dialog_follows_its_button_data()
+void TestButtonOrder::openModifyDialogFollowsItsButton_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
@@ -238,7 +238,7 @@ void TestButtonOrder::open_modify_dialog_follows_its_button_data()
     QTest::newRow("one moved on the far side") << 3 << 4 << QList<int>{0, 1, 2, 4, 3};
 }
 
-void TestButtonOrder::open_modify_dialog_follows_its_button()
+void TestButtonOrder::openModifyDialogFollowsItsButton()
 {
     QFETCH(int, from);
     QFETCH(int, to);
@@ -266,7 +266,7 @@ void TestButtonOrder::open_modify_dialog_follows_its_button()
     QVERIFY(f.services.messages.shown.empty());
 }
 
-void TestButtonOrder::menu_acts_on_its_button_data()
+void TestButtonOrder::menuActsOnItsButton_data()
 {
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<QString>("item");
@@ -282,7 +282,7 @@ void TestButtonOrder::menu_acts_on_its_button_data()
     }
 }
 
-void TestButtonOrder::menu_acts_on_its_button()
+void TestButtonOrder::menuActsOnItsButton()
 {
     QFETCH(bool, byKey);
     QFETCH(QString, item);
@@ -321,7 +321,7 @@ void TestButtonOrder::menu_acts_on_its_button()
              modified || item == QLatin1String("&Delete") ? QStringLiteral("Run") : QStringLiteral("Modify"));
 }
 
-void TestButtonOrder::menu_choice_after_the_table_changed_does_nothing()
+void TestButtonOrder::menuChoiceAfterTheTableChangedDoesNothing()
 {
     UserButtonsFixture f(3);
     auto& form = DefaultForms::Get<frmuser>();

@@ -19,34 +19,34 @@
 class TestButtonDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void layout_focus_and_tab_order_data();
-    void layout_focus_and_tab_order();
-    void enter_is_ok_and_escape_is_cancel_data();
-    void enter_is_ok_and_escape_is_cancel();
-    void browse_puts_the_pick_into_the_command_box_data();
-    void browse_puts_the_pick_into_the_command_box();
-    void browse_offers_programs_from_the_applications_folder();
-    void browse_fills_from_the_picked_file_data();
-    void browse_fills_from_the_picked_file();
-    void cancel_and_close_box_change_nothing_data();
-    void cancel_and_close_box_change_nothing();
-    void reopening_keeps_what_was_typed_data();
-    void reopening_keeps_what_was_typed();
-    void add_ok_appends_with_the_caption_rule_data();
-    void add_ok_appends_with_the_caption_rule();
-    void add_ok_at_99_and_100_buttons_data();
-    void add_ok_at_99_and_100_buttons();
-    void modify_ok_writes_back_data();
-    void modify_ok_writes_back();
-    void modify_ok_after_a_delete_data();
-    void modify_ok_after_a_delete();
-    void boxes_take_long_text();
-    void closed_while_the_picker_is_up_data();
-    void closed_while_the_picker_is_up();
-    void modify_ok_after_a_delete_among_one_command_data();
-    void modify_ok_after_a_delete_among_one_command();
-    void ok_keeps_the_icon_that_goes_with_the_command_data();
-    void ok_keeps_the_icon_that_goes_with_the_command();
+    void layoutFocusAndTabOrder_data();
+    void layoutFocusAndTabOrder();
+    void enterIsOkAndEscapeIsCancel_data();
+    void enterIsOkAndEscapeIsCancel();
+    void browsePutsThePickIntoTheCommandBox_data();
+    void browsePutsThePickIntoTheCommandBox();
+    void browseOffersProgramsFromTheApplicationsFolder();
+    void browseFillsFromThePickedFile_data();
+    void browseFillsFromThePickedFile();
+    void cancelAndCloseBoxChangeNothing_data();
+    void cancelAndCloseBoxChangeNothing();
+    void reopeningKeepsWhatWasTyped_data();
+    void reopeningKeepsWhatWasTyped();
+    void addOkAppendsWithTheCaptionRule_data();
+    void addOkAppendsWithTheCaptionRule();
+    void addOkAt99And100Buttons_data();
+    void addOkAt99And100Buttons();
+    void modifyOkWritesBack_data();
+    void modifyOkWritesBack();
+    void modifyOkAfterADelete_data();
+    void modifyOkAfterADelete();
+    void boxesTakeLongText();
+    void closedWhileThePickerIsUp_data();
+    void closedWhileThePickerIsUp();
+    void modifyOkAfterADeleteAmongOneCommand_data();
+    void modifyOkAfterADeleteAmongOneCommand();
+    void okKeepsTheIconThatGoesWithTheCommand_data();
+    void okKeepsTheIconThatGoesWithTheCommand();
 };
 
 namespace {
@@ -78,7 +78,7 @@ using Answers = QList<std::optional<QString>>;
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Answers)
 
-void TestButtonDialogs::layout_focus_and_tab_order_data()
+void TestButtonDialogs::layoutFocusAndTabOrder_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("title");
@@ -89,7 +89,7 @@ void TestButtonDialogs::layout_focus_and_tab_order_data()
                             << Twips::Rect(3825, 4020, 3705, 1635);
 }
 
-void TestButtonDialogs::layout_focus_and_tab_order()
+void TestButtonDialogs::layoutFocusAndTabOrder()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, title);
@@ -128,7 +128,7 @@ void TestButtonDialogs::layout_focus_and_tab_order()
              QStringLiteral("Caption"));
 }
 
-void TestButtonDialogs::enter_is_ok_and_escape_is_cancel_data()
+void TestButtonDialogs::enterIsOkAndEscapeIsCancel_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("box");
@@ -147,7 +147,7 @@ void TestButtonDialogs::enter_is_ok_and_escape_is_cancel_data()
     });
 }
 
-void TestButtonDialogs::enter_is_ok_and_escape_is_cancel()
+void TestButtonDialogs::enterIsOkAndEscapeIsCancel()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, box);
@@ -172,7 +172,7 @@ void TestButtonDialogs::enter_is_ok_and_escape_is_cancel()
     QCOMPARE(f.services.settings.writes.empty(), !stored);
 }
 
-void TestButtonDialogs::browse_puts_the_pick_into_the_command_box_data()
+void TestButtonDialogs::browsePutsThePickIntoTheCommandBox_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<Answers>("answers");
@@ -187,7 +187,7 @@ void TestButtonDialogs::browse_puts_the_pick_into_the_command_box_data()
     });
 }
 
-void TestButtonDialogs::browse_puts_the_pick_into_the_command_box()
+void TestButtonDialogs::browsePutsThePickIntoTheCommandBox()
 {
     QFETCH(Kind, kind);
     QFETCH(Answers, answers);
@@ -207,7 +207,7 @@ void TestButtonDialogs::browse_puts_the_pick_into_the_command_box()
     QVERIFY(f.services.settings.writes.empty());
 }
 
-void TestButtonDialogs::browse_offers_programs_from_the_applications_folder()
+void TestButtonDialogs::browseOffersProgramsFromTheApplicationsFolder()
 {
     UserButtonsFixture f(1);
     QTemporaryDir picks;
@@ -230,7 +230,7 @@ void TestButtonDialogs::browse_offers_programs_from_the_applications_folder()
     QCOMPARE(ButtonDialog::BrowseFolder(), picks.path());
 }
 
-void TestButtonDialogs::browse_fills_from_the_picked_file_data()
+void TestButtonDialogs::browseFillsFromThePickedFile_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QByteArray>("contents"); // empty: a folder
@@ -269,7 +269,7 @@ void TestButtonDialogs::browse_fills_from_the_picked_file_data()
     });
 }
 
-void TestButtonDialogs::browse_fills_from_the_picked_file()
+void TestButtonDialogs::browseFillsFromThePickedFile()
 {
     QFETCH(Kind, kind);
     QFETCH(QByteArray, contents);
@@ -303,7 +303,7 @@ void TestButtonDialogs::browse_fills_from_the_picked_file()
         QCOMPARE(f.services.messages.shown[0].text, told);
 }
 
-void TestButtonDialogs::cancel_and_close_box_change_nothing_data()
+void TestButtonDialogs::cancelAndCloseBoxChangeNothing_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("closeBox");
@@ -311,7 +311,7 @@ void TestButtonDialogs::cancel_and_close_box_change_nothing_data()
     AddRowsForBothDialogs("close box", [](QTestData& row) { row << true; });
 }
 
-void TestButtonDialogs::cancel_and_close_box_change_nothing()
+void TestButtonDialogs::cancelAndCloseBoxChangeNothing()
 {
     QFETCH(Kind, kind);
     QFETCH(bool, closeBox);
@@ -339,13 +339,13 @@ void TestButtonDialogs::cancel_and_close_box_change_nothing()
     QCOMPARE(dialog.txtrun->text(), kind == Kind::Add ? QString() : UserButtonsFixture::Command(1));
 }
 
-void TestButtonDialogs::reopening_keeps_what_was_typed_data()
+void TestButtonDialogs::reopeningKeepsWhatWasTyped_data()
 {
     QTest::addColumn<Kind>("kind");
     AddRowsForBothDialogs("shown again unchanged", [](QTestData&) {});
 }
 
-void TestButtonDialogs::reopening_keeps_what_was_typed()
+void TestButtonDialogs::reopeningKeepsWhatWasTyped()
 {
     QFETCH(Kind, kind);
     UserButtonsFixture f(3);
@@ -362,7 +362,7 @@ void TestButtonDialogs::reopening_keeps_what_was_typed()
         QCOMPARE(int(static_cast<frmmod&>(dialog).ModifyIndex), 0);
 }
 
-void TestButtonDialogs::add_ok_appends_with_the_caption_rule_data()
+void TestButtonDialogs::addOkAppendsWithTheCaptionRule_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("caption");
@@ -376,7 +376,7 @@ void TestButtonDialogs::add_ok_appends_with_the_caption_rule_data()
         << QStringLiteral(" gimp ") << QStringLiteral("Paint ") << QStringLiteral("Paint ");
 }
 
-void TestButtonDialogs::add_ok_appends_with_the_caption_rule()
+void TestButtonDialogs::addOkAppendsWithTheCaptionRule()
 {
     QFETCH(QString, command);
     QFETCH(QString, caption);
@@ -400,7 +400,7 @@ void TestButtonDialogs::add_ok_appends_with_the_caption_rule()
     QVERIFY(f.services.messages.shown.empty());
 }
 
-void TestButtonDialogs::add_ok_at_99_and_100_buttons_data()
+void TestButtonDialogs::addOkAt99And100Buttons_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("refused");
@@ -408,7 +408,7 @@ void TestButtonDialogs::add_ok_at_99_and_100_buttons_data()
     QTest::newRow("100 is full") << 100 << true;
 }
 
-void TestButtonDialogs::add_ok_at_99_and_100_buttons()
+void TestButtonDialogs::addOkAt99And100Buttons()
 {
     QFETCH(int, count);
     QFETCH(bool, refused);
@@ -436,7 +436,7 @@ void TestButtonDialogs::add_ok_at_99_and_100_buttons()
     QVERIFY(!dialog.IsLoaded());
 }
 
-void TestButtonDialogs::modify_ok_writes_back_data()
+void TestButtonDialogs::modifyOkWritesBack_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("caption");
@@ -447,7 +447,7 @@ void TestButtonDialogs::modify_ok_writes_back_data()
         << QStringLiteral("mousepad") << QString() << QStringLiteral("mousepad");
 }
 
-void TestButtonDialogs::modify_ok_writes_back()
+void TestButtonDialogs::modifyOkWritesBack()
 {
     QFETCH(QString, command);
     QFETCH(QString, caption);
@@ -472,7 +472,7 @@ void TestButtonDialogs::modify_ok_writes_back()
     QVERIFY(!dialog.IsLoaded());
 }
 
-void TestButtonDialogs::modify_ok_after_a_delete_data()
+void TestButtonDialogs::modifyOkAfterADelete_data()
 {
     QTest::addColumn<int>("edited");
     QTest::addColumn<int>("deleted");
@@ -483,7 +483,7 @@ void TestButtonDialogs::modify_ok_after_a_delete_data()
 }
 
 // The modify dialog is open on one button while the user deletes a button in the user button window.
-void TestButtonDialogs::modify_ok_after_a_delete()
+void TestButtonDialogs::modifyOkAfterADelete()
 {
     QFETCH(int, edited);
     QFETCH(int, deleted);
@@ -523,7 +523,7 @@ void TestButtonDialogs::modify_ok_after_a_delete()
     QCOMPARE(dialog.txtcaption->text(), QStringLiteral("typed"));
 }
 
-void TestButtonDialogs::boxes_take_long_text()
+void TestButtonDialogs::boxesTakeLongText()
 {
     UserButtonsFixture f;
     auto& dialog = DefaultForms::Get<frmcust>();
@@ -535,14 +535,14 @@ void TestButtonDialogs::boxes_take_long_text()
     QCOMPARE(Module1::ButtonCaptions[0], longCommand);
 }
 
-void TestButtonDialogs::closed_while_the_picker_is_up_data()
+void TestButtonDialogs::closedWhileThePickerIsUp_data()
 {
     QTest::addColumn<Kind>("kind");
     AddRowsForBothDialogs("cancel", [](QTestData&) {});
 }
 
 // The dialog goes while its file picker is up; the pick that comes back after it must land nowhere.
-void TestButtonDialogs::closed_while_the_picker_is_up()
+void TestButtonDialogs::closedWhileThePickerIsUp()
 {
     QFETCH(Kind, kind);
     UserButtonsFixture f(2);
@@ -575,7 +575,7 @@ void TestButtonDialogs::closed_while_the_picker_is_up()
     QVERIFY(dialog.txtrun->text() != picked);
 }
 
-void TestButtonDialogs::modify_ok_after_a_delete_among_one_command_data()
+void TestButtonDialogs::modifyOkAfterADeleteAmongOneCommand_data()
 {
     QTest::addColumn<int>("edited");
     QTest::addColumn<int>("deleted");
@@ -587,7 +587,7 @@ void TestButtonDialogs::modify_ok_after_a_delete_among_one_command_data()
 
 // Three buttons run one command under three captions; the user modifies one and deletes one meanwhile. The
 // modify writes the entry the user picked, or nothing, with a message.
-void TestButtonDialogs::modify_ok_after_a_delete_among_one_command()
+void TestButtonDialogs::modifyOkAfterADeleteAmongOneCommand()
 {
     QFETCH(int, edited);
     QFETCH(int, deleted);
@@ -626,7 +626,7 @@ void TestButtonDialogs::modify_ok_after_a_delete_among_one_command()
     QVERIFY(dialog.IsVisible());
 }
 
-void TestButtonDialogs::ok_keeps_the_icon_that_goes_with_the_command_data()
+void TestButtonDialogs::okKeepsTheIconThatGoesWithTheCommand_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("pickEntry");
@@ -644,7 +644,7 @@ void TestButtonDialogs::ok_keeps_the_icon_that_goes_with_the_command_data()
         << Kind::Modify << false << QStringLiteral("zz-no-such-program") << QString();
 }
 
-void TestButtonDialogs::ok_keeps_the_icon_that_goes_with_the_command()
+void TestButtonDialogs::okKeepsTheIconThatGoesWithTheCommand()
 {
     QFETCH(Kind, kind);
     QFETCH(bool, pickEntry);

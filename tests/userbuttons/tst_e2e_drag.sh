@@ -8,8 +8,8 @@
 set -euo pipefail
 program=$1
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/../e2e/x_session.sh"
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
 need Xvfb icewm xdotool xprop xwininfo sha256sum comm
 start_xvfb
 icewm >"$work/icewm.log" 2>&1 &

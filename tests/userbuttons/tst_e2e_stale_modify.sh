@@ -6,9 +6,9 @@
 set -euo pipefail
 program=$1
 
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/../e2e/x_session.sh"
-require Xvfb xdotool
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
+need Xvfb xdotool
 start_xvfb
 
 private_program "$program"

@@ -23,39 +23,39 @@
 class TestFrmuser : public QObject {
     Q_OBJECT
 private slots:
-    void window_is_laid_out_as_designed();
-    void grid_shows_the_table_data();
-    void grid_shows_the_table();
-    void first_focus_data();
-    void first_focus();
-    void tab_order_runs_through_buttons_then_commands();
-    void screen_reader_names_the_command_buttons();
-    void screen_reader_hears_caption_and_command_data();
-    void screen_reader_hears_caption_and_command();
-    void command_buttons_set_the_mode_data();
-    void command_buttons_set_the_mode();
-    void run_button_shows_bars_while_pressed();
-    void pictures_are_sharp_at_ratio_2_data();
-    void pictures_are_sharp_at_ratio_2();
-    void delete_click_removes_and_shifts_data();
-    void delete_click_removes_and_shifts();
-    void modes_hold_for_one_click_data();
-    void modes_hold_for_one_click();
-    void run_click_starts_the_command_and_unloads();
-    void run_click_that_cannot_start_tells_the_user();
-    void modify_click_opens_the_dialog_for_the_button();
-    void modify_click_while_dialog_open_keeps_its_button();
-    void add_button_opens_dialog_and_ok_shows_the_addition();
-    void grid_shows_a_change_at_once_data();
-    void grid_shows_a_change_at_once();
-    void reopening_does_not_reread_the_table();
-    void close_box_unloads_and_writes_nothing();
-    void dropped_file_opens_the_add_dialog_filled_data();
-    void dropped_file_opens_the_add_dialog_filled();
-    void drop_of_no_local_file_is_refused();
-    void long_caption_ends_in_an_ellipsis_data();
-    void long_caption_ends_in_an_ellipsis();
-    void icons_come_once_the_window_is_up();
+    void windowIsLaidOutAsDesigned();
+    void gridShowsTheTable_data();
+    void gridShowsTheTable();
+    void firstFocus_data();
+    void firstFocus();
+    void tabOrderRunsThroughButtonsThenCommands();
+    void screenReaderNamesTheCommandButtons();
+    void screenReaderHearsCaptionAndCommand_data();
+    void screenReaderHearsCaptionAndCommand();
+    void commandButtonsSetTheMode_data();
+    void commandButtonsSetTheMode();
+    void runButtonShowsBarsWhilePressed();
+    void picturesAreSharpAtRatio2_data();
+    void picturesAreSharpAtRatio2();
+    void deleteClickRemovesAndShifts_data();
+    void deleteClickRemovesAndShifts();
+    void modesHoldForOneClick_data();
+    void modesHoldForOneClick();
+    void runClickStartsTheCommandAndUnloads();
+    void runClickThatCannotStartTellsTheUser();
+    void modifyClickOpensTheDialogForTheButton();
+    void modifyClickWhileDialogOpenKeepsItsButton();
+    void addButtonOpensDialogAndOkShowsTheAddition();
+    void gridShowsAChangeAtOnce_data();
+    void gridShowsAChangeAtOnce();
+    void reopeningDoesNotRereadTheTable();
+    void closeBoxUnloadsAndWritesNothing();
+    void droppedFileOpensTheAddDialogFilled_data();
+    void droppedFileOpensTheAddDialogFilled();
+    void dropOfNoLocalFileIsRefused();
+    void longCaptionEndsInAnEllipsis_data();
+    void longCaptionEndsInAnEllipsis();
+    void iconsComeOnceTheWindowIsUp();
 };
 
 namespace {
@@ -84,7 +84,7 @@ QList<int> Range(int count)
 }
 } // namespace
 
-void TestFrmuser::window_is_laid_out_as_designed()
+void TestFrmuser::windowIsLaidOutAsDesigned()
 {
     UserButtonsFixture f;
     auto& form = DefaultForms::Get<frmuser>();
@@ -129,7 +129,7 @@ void TestFrmuser::window_is_laid_out_as_designed()
     QCOMPARE(Button(form, 91)->text(), QStringLiteral("User Button"));
 }
 
-void TestFrmuser::grid_shows_the_table_data()
+void TestFrmuser::gridShowsTheTable_data()
 {
     QTest::addColumn<int>("count");
     QTest::newRow("empty") << 0;
@@ -139,7 +139,7 @@ void TestFrmuser::grid_shows_the_table_data()
     QTest::newRow("full") << 100;
 }
 
-void TestFrmuser::grid_shows_the_table()
+void TestFrmuser::gridShowsTheTable()
 {
     QFETCH(int, count);
     UserButtonsFixture f(count);
@@ -151,16 +151,15 @@ void TestFrmuser::grid_shows_the_table()
         QCOMPARE(Button(form, i)->text(), UserButtonsFixture::Caption(i));
         QCOMPARE(Button(form, i)->toolTip(), UserButtonsFixture::Command(i));
     }
-    // Columns of 15 at 1320-twip steps; the last column ends with button 99 above the command frame.
-    for (int i = 0; i < Module1::MaxButtons; ++i) {
-        const QRect r = frmuser::GridRectTwips(i);
-        QCOMPARE(Button(form, i)->geometry(), Twips::Rect(r.x(), r.y(), r.width(), r.height()));
-    }
-    QCOMPARE(frmuser::GridRectTwips(15), QRect(1320, 240, 1215, 375));
-    QCOMPARE(frmuser::GridRectTwips(99), QRect(7920, 4560, 1215, 375));
+    // The design: columns of 15 buttons 1320 twips apart, rows 480 twips apart below a 240-twip margin, each
+    // button 1215 x 375 twips; the last column ends with button 99 above the command frame.
+    for (int i = 0; i < Module1::MaxButtons; ++i)
+        QCOMPARE(Button(form, i)->geometry(), Twips::Rect(1320 * (i / 15), 240 + 480 * (i % 15), 1215, 375));
+    QCOMPARE(Button(form, 15)->geometry(), Twips::Rect(1320, 240, 1215, 375));
+    QCOMPARE(Button(form, 99)->geometry(), Twips::Rect(7920, 4560, 1215, 375));
 }
 
-void TestFrmuser::first_focus_data()
+void TestFrmuser::firstFocus_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("expected");
@@ -168,7 +167,7 @@ void TestFrmuser::first_focus_data()
     QTest::newRow("buttons: the first one") << 3 << QStringLiteral("usic(0)");
 }
 
-void TestFrmuser::first_focus()
+void TestFrmuser::firstFocus()
 {
     QFETCH(int, count);
     QFETCH(QString, expected);
@@ -180,7 +179,7 @@ void TestFrmuser::first_focus()
     QTRY_COMPARE(QApplication::focusWidget(), want);
 }
 
-void TestFrmuser::tab_order_runs_through_buttons_then_commands()
+void TestFrmuser::tabOrderRunsThroughButtonsThenCommands()
 {
     UserButtonsFixture f(3);
     auto& form = DefaultForms::Get<frmuser>();
@@ -195,7 +194,7 @@ void TestFrmuser::tab_order_runs_through_buttons_then_commands()
     }
 }
 
-void TestFrmuser::screen_reader_names_the_command_buttons()
+void TestFrmuser::screenReaderNamesTheCommandButtons()
 {
     UserButtonsFixture f;
     auto& form = DefaultForms::Get<frmuser>();
@@ -209,7 +208,7 @@ void TestFrmuser::screen_reader_names_the_command_buttons()
     }
 }
 
-void TestFrmuser::screen_reader_hears_caption_and_command_data()
+void TestFrmuser::screenReaderHearsCaptionAndCommand_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("heard");
@@ -219,7 +218,7 @@ void TestFrmuser::screen_reader_hears_caption_and_command_data()
     QTest::newRow("ampersand at the end") << QStringLiteral("R&") << QStringLiteral("R&");
 }
 
-void TestFrmuser::screen_reader_hears_caption_and_command()
+void TestFrmuser::screenReaderHearsCaptionAndCommand()
 {
     QFETCH(QString, caption);
     QFETCH(QString, heard);
@@ -233,7 +232,7 @@ void TestFrmuser::screen_reader_hears_caption_and_command()
     QCOMPARE(access->text(QAccessible::Description), UserButtonsFixture::Command(1));
 }
 
-void TestFrmuser::command_buttons_set_the_mode_data()
+void TestFrmuser::commandButtonsSetTheMode_data()
 {
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<int>("mode");
@@ -246,7 +245,7 @@ void TestFrmuser::command_buttons_set_the_mode_data()
         << QStringList{QStringLiteral("cmdmodif"), QStringLiteral("cmddel")} << 2 << QStringLiteral("Delete");
 }
 
-void TestFrmuser::command_buttons_set_the_mode()
+void TestFrmuser::commandButtonsSetTheMode()
 {
     QFETCH(QStringList, clicks);
     QFETCH(int, mode);
@@ -266,7 +265,7 @@ void TestFrmuser::command_buttons_set_the_mode()
     QVERIFY(f.services.settings.writes.empty());
 }
 
-void TestFrmuser::run_button_shows_bars_while_pressed()
+void TestFrmuser::runButtonShowsBarsWhilePressed()
 {
     UserButtonsFixture f;
     auto& form = DefaultForms::Get<frmuser>();
@@ -279,7 +278,7 @@ void TestFrmuser::run_button_shows_bars_while_pressed()
 
 // On a screen of two device pixels to a pixel each button shows the picture drawn at twice the size, not
 // the 1x drawing enlarged (blurred).
-void TestFrmuser::pictures_are_sharp_at_ratio_2_data()
+void TestFrmuser::picturesAreSharpAtRatio2_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("pressed");
@@ -293,7 +292,7 @@ void TestFrmuser::pictures_are_sharp_at_ratio_2_data()
     QTest::newRow("add") << "addbutton" << false << ":/pictures/addplus@2x.ico" << QSize(64, 64);
 }
 
-void TestFrmuser::pictures_are_sharp_at_ratio_2()
+void TestFrmuser::picturesAreSharpAtRatio2()
 {
     QFETCH(QString, button);
     QFETCH(bool, pressed);
@@ -323,7 +322,7 @@ void TestFrmuser::pictures_are_sharp_at_ratio_2()
              drawn.convertToFormat(QImage::Format_ARGB32));
 }
 
-void TestFrmuser::delete_click_removes_and_shifts_data()
+void TestFrmuser::deleteClickRemovesAndShifts_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("index");
@@ -334,7 +333,7 @@ void TestFrmuser::delete_click_removes_and_shifts_data()
     QTest::newRow("first of a full table") << 100 << 0;
 }
 
-void TestFrmuser::delete_click_removes_and_shifts()
+void TestFrmuser::deleteClickRemovesAndShifts()
 {
     QFETCH(int, count);
     QFETCH(int, index);
@@ -376,14 +375,14 @@ void TestFrmuser::delete_click_removes_and_shifts()
              UserButtonsFixture::Caption(count - 1));
 }
 
-void TestFrmuser::modes_hold_for_one_click_data()
+void TestFrmuser::modesHoldForOneClick_data()
 {
     QTest::addColumn<bool>("deleteFirst");
     QTest::newRow("delete, then a click runs") << true;
     QTest::newRow("delete cancelled by run deletes nothing") << false;
 }
 
-void TestFrmuser::modes_hold_for_one_click()
+void TestFrmuser::modesHoldForOneClick()
 {
     QFETCH(bool, deleteFirst);
     UserButtonsFixture f(3);
@@ -403,7 +402,7 @@ void TestFrmuser::modes_hold_for_one_click()
     QCOMPARE(f.services.runner.calls[0].commandLine, UserButtonsFixture::Command(deleteFirst ? 1 : 0));
 }
 
-void TestFrmuser::run_click_starts_the_command_and_unloads()
+void TestFrmuser::runClickStartsTheCommandAndUnloads()
 {
     UserButtonsFixture f(3);
     auto& form = DefaultForms::Get<frmuser>();
@@ -420,7 +419,7 @@ void TestFrmuser::run_click_starts_the_command_and_unloads()
     QVERIFY(f.services.messages.shown.empty());
 }
 
-void TestFrmuser::run_click_that_cannot_start_tells_the_user()
+void TestFrmuser::runClickThatCannotStartTellsTheUser()
 {
     UserButtonsFixture f(2);
     f.services.runner.succeed = false;
@@ -439,7 +438,7 @@ void TestFrmuser::run_click_that_cannot_start_tells_the_user()
     QVERIFY(f.services.settings.writes.empty());
 }
 
-void TestFrmuser::modify_click_opens_the_dialog_for_the_button()
+void TestFrmuser::modifyClickOpensTheDialogForTheButton()
 {
     UserButtonsFixture f(5);
     auto& form = DefaultForms::Get<frmuser>();
@@ -462,7 +461,7 @@ void TestFrmuser::modify_click_opens_the_dialog_for_the_button()
     QVERIFY(f.services.runner.calls.empty());
 }
 
-void TestFrmuser::modify_click_while_dialog_open_keeps_its_button()
+void TestFrmuser::modifyClickWhileDialogOpenKeepsItsButton()
 {
     UserButtonsFixture f(5);
     auto& form = DefaultForms::Get<frmuser>();
@@ -481,7 +480,7 @@ void TestFrmuser::modify_click_while_dialog_open_keeps_its_button()
     QCOMPARE(Forms::Count(), 2);
 }
 
-void TestFrmuser::add_button_opens_dialog_and_ok_shows_the_addition()
+void TestFrmuser::addButtonOpensDialogAndOkShowsTheAddition()
 {
     UserButtonsFixture f(2);
     auto& form = DefaultForms::Get<frmuser>();
@@ -508,7 +507,7 @@ enum class Change { AddFromWindow, AddFromBar, AddFromDrop, Modify };
 } // namespace
 Q_DECLARE_METATYPE(Change)
 
-void TestFrmuser::grid_shows_a_change_at_once_data()
+void TestFrmuser::gridShowsAChangeAtOnce_data()
 {
     QTest::addColumn<Change>("change");
     QTest::addColumn<int>("changed"); // the button that shows the change
@@ -519,7 +518,7 @@ void TestFrmuser::grid_shows_a_change_at_once_data()
 }
 
 // The user button window is open while a dialog changes the table: its "Ok" shows on the grid at once.
-void TestFrmuser::grid_shows_a_change_at_once()
+void TestFrmuser::gridShowsAChangeAtOnce()
 {
     QFETCH(Change, change);
     QFETCH(int, changed);
@@ -564,7 +563,7 @@ void TestFrmuser::grid_shows_a_change_at_once()
     QCOMPARE(f.StoredCaptions(), f.TableCaptions());
 }
 
-void TestFrmuser::reopening_does_not_reread_the_table()
+void TestFrmuser::reopeningDoesNotRereadTheTable()
 {
     UserButtonsFixture f(2);
     auto& form = DefaultForms::Get<frmuser>();
@@ -578,7 +577,7 @@ void TestFrmuser::reopening_does_not_reread_the_table()
     QCOMPARE(int(form.ClickMode), int(frmuser::DeleteMode));
 }
 
-void TestFrmuser::close_box_unloads_and_writes_nothing()
+void TestFrmuser::closeBoxUnloadsAndWritesNothing()
 {
     UserButtonsFixture f(2);
     auto& form = DefaultForms::Get<frmuser>();
@@ -594,7 +593,7 @@ void TestFrmuser::close_box_unloads_and_writes_nothing()
     QCOMPARE(form.lblmode->text(), QStringLiteral("Run"));
 }
 
-void TestFrmuser::long_caption_ends_in_an_ellipsis_data()
+void TestFrmuser::longCaptionEndsInAnEllipsis_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("heard");
@@ -610,7 +609,7 @@ void TestFrmuser::long_caption_ends_in_an_ellipsis_data()
                                                  << QStringLiteral("Tom & Jerry, the whole box") << true << 0;
 }
 
-void TestFrmuser::long_caption_ends_in_an_ellipsis()
+void TestFrmuser::longCaptionEndsInAnEllipsis()
 {
     QFETCH(QString, caption);
     QFETCH(QString, heard);
@@ -647,7 +646,7 @@ void TestFrmuser::long_caption_ends_in_an_ellipsis()
     }
 }
 
-void TestFrmuser::icons_come_once_the_window_is_up()
+void TestFrmuser::iconsComeOnceTheWindowIsUp()
 {
     UserButtonsFixture f(3);
     QTemporaryDir dir;
@@ -700,7 +699,7 @@ bool DragAndDrop(frmuser& form, QMimeData* data)
 }
 } // namespace
 
-void TestFrmuser::dropped_file_opens_the_add_dialog_filled_data()
+void TestFrmuser::droppedFileOpensTheAddDialogFilled_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("contents");
@@ -719,7 +718,7 @@ void TestFrmuser::dropped_file_opens_the_add_dialog_filled_data()
                             << QStringLiteral("xdg-open \"@\"");
 }
 
-void TestFrmuser::dropped_file_opens_the_add_dialog_filled()
+void TestFrmuser::droppedFileOpensTheAddDialogFilled()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, contents);
@@ -752,7 +751,7 @@ void TestFrmuser::dropped_file_opens_the_add_dialog_filled()
     QCOMPARE(f.StoredCommands().value(2), command);
 }
 
-void TestFrmuser::drop_of_no_local_file_is_refused()
+void TestFrmuser::dropOfNoLocalFileIsRefused()
 {
     UserButtonsFixture f(0);
     auto& form = DefaultForms::Get<frmuser>();

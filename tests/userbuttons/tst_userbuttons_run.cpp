@@ -1,6 +1,7 @@
 #include "Fakes.h"
 #include "Form.h"
 #include "Module1.h"
+#include "ScopedValue.h"
 #include "UserButton.h"
 #include "frmuser.h"
 
@@ -14,11 +15,11 @@
 class TestUserButtonsRun : public QObject {
     Q_OBJECT
 private slots:
-    void stored_button_runs_its_command_data();
-    void stored_button_runs_its_command();
+    void storedButtonRunsItsCommand_data();
+    void storedButtonRunsItsCommand();
 };
 
-void TestUserButtonsRun::stored_button_runs_its_command_data()
+void TestUserButtonsRun::storedButtonRunsItsCommand_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("starts");
@@ -27,7 +28,7 @@ void TestUserButtonsRun::stored_button_runs_its_command_data()
     QTest::newRow("no such program") << QStringLiteral("missing") << false;
 }
 
-void TestUserButtonsRun::stored_button_runs_its_command()
+void TestUserButtonsRun::storedButtonRunsItsCommand()
 {
     QFETCH(QString, kind);
     QFETCH(bool, starts);
@@ -65,7 +66,7 @@ void TestUserButtonsRun::stored_button_runs_its_command()
     QVERIFY2(store.Commit(&error), qPrintable(error));
 
     Module1::Reset();
-    Module1::HashIterations = 1000;
+    const ScopedValue cheapHashing(Module1::HashIterations, 1000);
     Module1::LoadSettings();
     {
         DefaultForms forms;

@@ -22,18 +22,6 @@ fail() {
     exit 1
 }
 
-# A test whose tools are missing is reported as not run (CTest's SKIP_RETURN_CODE), never as passed.
-require() {
-    local tool missing=()
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || missing+=("$tool")
-    done
-    if [ "${#missing[@]}" -gt 0 ]; then
-        echo "SKIP: missing ${missing[*]}" >&2
-        exit 77
-    fi
-}
-
 # A missing tool fails the test: it must not pass unnoticed on a machine without it.
 need() {
     local tool missing=()
@@ -105,11 +93,13 @@ start_bar() {
                       [ -n "$bar" ]' || fail "no bar appeared"
 }
 
-# The shown window titled exactly so, whether it is shown, whether it is gone, and a click at a point of its
-# client area, in pixels.
+# The shown window titled exactly so (a title may offer alternatives: '(Password|Change Password)'), whether it
+# is shown, whether it is gone, and a click at a point of its client area, in pixels.
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
 shown() { [ -n "$(window_named "$1")" ]; }
 gone() { [ -z "$(window_named "$1")" ]; }
+# Whether that window has the keyboard.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(window_named "$1")" ]; }
 click() {
     local wid
     wid=$(window_named "$1")
