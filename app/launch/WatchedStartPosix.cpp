@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -27,6 +28,8 @@ constexpr int SignalExitBase = 128;
 // The watcher's own exit codes; nobody reads them, but a failed fork should not look like success.
 constexpr int WatcherDone = 0;
 constexpr int WatcherForkFailed = 1;
+// How far the watcher closes descriptors one by one where the kernel has no close_range().
+constexpr int FallbackOpenMax = 65536;
 constexpr long long MsPerSecond = 1000;
 constexpr long long NsPerMs = 1000000;
 
@@ -181,6 +184,17 @@ void Pass(ErrorOutput& output, Report& report)
     report.errorLength += int(keep);
 }
 
+// Closes the descriptors first to last; close_range() where the kernel has it.
+void CloseFrom(int first, int last, int openMax)
+{
+    if (first > last)
+        return;
+    if (::close_range(unsigned(first), unsigned(last), 0) == 0)
+        return;
+    for (int fd = first; fd <= last && fd < openMax; ++fd)
+        ::close(fd);
+}
+
 // The watcher leaves this program's session, so that neither it nor the program ends with it, and takes a
 // reader that has gone as a failed write, not as its own end.
 void DetachWatcher()
@@ -189,6 +203,22 @@ void DetachWatcher()
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+// The watcher is a copy of the whole program that runs as long as the started program's error output is open:
+// it keeps only its pipes and the standard three. Else it would hold the program's one-copy socket and X
+// connection for hours, and the next start of Orvane would find a copy that never answers.
+void KeepOnly(int a, int b, int c, int d, int openMax)
+{
+    int keep[] = {a, b, c, d};
+    std::sort(std::begin(keep), std::end(keep));
+    int from = STDERR_FILENO + 1;
+    for (int fd : keep) {
+        if (fd > from)
+            CloseFrom(from, fd - 1, openMax);
+        from = std::max(from, fd + 1);
+    }
+    CloseFrom(from, openMax - 1, openMax);
 }
 
 // Tells the starting side why the program could not run, and ends as a shell would.
@@ -264,8 +294,9 @@ void PassUntilClosed(ErrorOutput& output)
 // The watcher, in the forked child: starts the program, reports its early end and then passes its error
 // output on until nothing writes to it.
 [[noreturn]] void Watch(const char* program, char* const* argv, const char* folder, int errorRead,
-                        int errorWrite, int execWrite, int reportWrite)
+                        int errorWrite, int execWrite, int reportWrite, int openMax)
 {
+    KeepOnly(errorRead, errorWrite, execWrite, reportWrite, openMax);
     DetachWatcher();
     const pid_t child = ::fork();
     if (child == 0)
@@ -310,12 +341,13 @@ StartOutcome StartWatched(const ProgramCall& call, const QString& workingFolder,
             ::close(fd);
         return {std::nullopt, SystemError(error)};
     }
+    const long openMaxLimit = ::sysconf(_SC_OPEN_MAX);
+    const int openMax =
+        openMaxLimit > 0 && openMaxLimit < FallbackOpenMax ? int(openMaxLimit) : FallbackOpenMax;
     const pid_t watcher = ::fork();
     if (watcher == 0) {
-        ::close(reportPipe[0]);
-        ::close(execPipe[0]);
         Watch(exec.Program(), exec.Argv(), workingFolder.isEmpty() ? nullptr : folder.constData(),
-              errorPipe[0], errorPipe[1], execPipe[1], reportPipe[1]);
+              errorPipe[0], errorPipe[1], execPipe[1], reportPipe[1], openMax);
     }
     const int forkError = errno;
     for (int fd : {errorPipe[0], errorPipe[1], execPipe[1], reportPipe[1]})
