@@ -189,6 +189,14 @@ def cmd_windows(app, args):
     return 0
 
 
+def cmd_texts(app, args):
+    """Every name in each showing window, for a failure's report: what a message box that took the focus says."""
+    for window in showing_windows(app):
+        names = [node.name for node in walk(window)[1:] if node.name]
+        print(f"{label(window)}: {' | '.join(names)}")
+    return 0
+
+
 def cmd_wait(app, args):
     """Waits until the window shows (or, with --gone, no longer shows)."""
     end = time.monotonic() + args.within
@@ -311,7 +319,7 @@ def parse(argv):
 
     def command(name, run, help_text):
         sub = commands.add_parser(name, help=help_text)
-        which = sub.add_mutually_exclusive_group(required=name not in ("windows", "focus"))
+        which = sub.add_mutually_exclusive_group(required=name not in ("windows", "texts", "focus"))
         which.add_argument("--title")
         which.add_argument("--size", help="WxH: the window without a title that covers the screen")
         sub.add_argument("--within", type=float, default=15, help="seconds to wait for the window")
@@ -319,6 +327,7 @@ def parse(argv):
         return sub
 
     command("windows", cmd_windows, "lists the showing windows")
+    command("texts", cmd_texts, "every name in each showing window")
     command("wait", cmd_wait, "waits for the window").add_argument("--gone", action="store_true")
     command("audit", cmd_audit, "lists what has no name")
     command("name", cmd_name, "the window's name").add_argument("expected")

@@ -75,7 +75,7 @@ tab_to() {
         fi
         went+=("$focus_now")
     done
-    problem "Tab never reached \"$text\"; the focus went:"$'\n'"$(printf '  %s\n' "${went[@]}")"$'\n'"  then $focus_now"
+    problem "Tab never reached \"$text\"; the focus went:"$'\n'"$(printf '  %s\n' "${went[@]}")"$'\n'"  then $focus_now"$'\n'"The showing windows say:"$'\n'"$(a11y texts 2>&1 | sed 's/^/  /')"
     return 1
 }
 
