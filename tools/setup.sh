@@ -11,7 +11,8 @@ case "$mode" in run|test|package) ;; *) usage ;; esac
 
 cd "$(dirname "$0")/.."
 
-# One package a line, so lists changed on two branches merge cleanly.
+# One package a line, so lists changed on two branches merge cleanly. libwayland and the protocol files build
+# the lock of a Wayland session, which locks through the compositor.
 build_packages=(
     cmake
     g++
@@ -22,17 +23,20 @@ build_packages=(
     qt6-webengine-dev
     libgl-dev
     libxkbcommon-dev
+    libwayland-dev
+    wayland-protocols
     libssl-dev
     libxcb-screensaver0-dev
     x11proto-dev
     qt6-tools-dev
     qt6-l10n-tools
 )
-# What the program needs at run time beyond the libraries it links: the X11 platform plugin, fonts, Qt's own
-# translations (the buttons of its standard dialogs), and icon themes with Qt's SVG icon engine for the user
-# buttons' program icons.
+# What the program needs at run time beyond the libraries it links: the X11 platform plugin (and Wayland's, for
+# a session without XWayland), fonts, Qt's own translations (the buttons of its standard dialogs), and icon
+# themes with Qt's SVG icon engine for the user buttons' program icons.
 run_packages=(
     qt6-qpa-plugins
+    qt6-wayland
     fonts-liberation
     fontconfig
     qt6-translations-l10n
