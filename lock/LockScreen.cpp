@@ -1,5 +1,7 @@
 #include "LockScreen.h"
 
+#include "CompositorLock.h"
+#include "DesktopLock.h"
 #include "InputGrab.h"
 #include "MessageService.h"
 #include "Module1.h"
@@ -33,15 +35,60 @@ LockEvents& LockEvents::Instance()
     return AppSingleton<LockEvents>();
 }
 
-bool IsEngaged()
+namespace {
+bool CoverIsUp()
 {
     const screenlock* lock = DefaultForms::Find<screenlock>();
     return lock && lock->IsLoaded();
 }
 
+QString EngageCover();
+
+QString EngageWayland()
+{
+    if (CompositorLock::Instance().IsEngaged() || DesktopLock::Instance().IsEngaged())
+        return {};
+    if (const QString problem = Module1::PasswordProblem(); !problem.isEmpty())
+        return problem;
+    QString problem;
+    switch (CompositorLock::Instance().Engage(&problem)) {
+    case CompositorLock::Outcome::Locked:
+        return {};
+    case CompositorLock::Outcome::Failed:
+        return problem;
+    case CompositorLock::Outcome::Unsupported:
+        break;
+    }
+    return DesktopLock::Instance().Engage();
+}
+} // namespace
+
+Route CurrentRoute()
+{
+    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? Route::X11Cover : Route::Wayland;
+}
+
+bool IsEngaged()
+{
+    if (CurrentRoute() == Route::Wayland)
+        return CompositorLock::Instance().IsEngaged() || DesktopLock::Instance().IsEngaged();
+    return CoverIsUp();
+}
+
+bool AnswersSessionLock()
+{
+    return CurrentRoute() == Route::X11Cover || !DesktopLock::Instance().WasAsked();
+}
+
 QString Engage()
 {
-    if (IsEngaged()) {
+    return CurrentRoute() == Route::Wayland ? EngageWayland() : EngageCover();
+}
+
+namespace {
+QString EngageCover()
+{
+    if (CoverIsUp()) {
         DefaultForms::Get<screenlock>().Show();
         return {};
     }
@@ -67,6 +114,7 @@ QString Engage()
     emit LockEvents::Instance().Engaged();
     return {};
 }
+} // namespace
 
 void EndBySession()
 {

@@ -17,11 +17,26 @@ inline int ShowPatienceMs = 2000;
 // was up already); otherwise why it is not, for the user, who has not been told yet. With no password set up
 // there would be no way back, and where another program keeps the keyboard or the mouse the lock would not
 // hold, so it is not shown at all.
+//
+// What locks depends on the session, looked at each time: on X11 the lock window covers the screens and
+// holds the input; in a Wayland session (Orvane running natively or through XWayland), where a program's
+// grabs and windows hold nothing, the compositor locks the session for a lock process of Orvane's where it
+// offers that, and else the desktop's own locker is asked through the login manager. Never an X11 cover
+// there, and never "locked" said of what is not.
 QString Engage();
 bool IsEngaged();
 // Ends the lock without asking for the password: the session's own unlock, sent once the user has
-// authenticated to the login manager.
+// authenticated to the login manager. A lock held through the compositor opens only with the password.
 void EndBySession();
+// Whether the session's own request to lock is Orvane's to answer: not where Orvane handed the lock to the
+// desktop's locker, which the request is then meant for.
+bool AnswersSessionLock();
+
+enum class Route {
+    X11Cover,
+    Wayland,
+};
+Route CurrentRoute();
 
 // Says when the lock comes and goes, whatever engaged or ended it.
 class LockEvents : public QObject {
@@ -34,6 +49,8 @@ signals:
     void Engaged();
     // The lock window is gone and every window works again.
     void Ended();
+    // The lock's change-password dialog has stored a new password.
+    void PasswordChanged();
 
 private:
     friend LockEvents& ::AppSingleton<LockEvents>();

@@ -1,6 +1,7 @@
 #include "frmchngpass.h"
 
 #include "DialogWindow.h"
+#include "LockScreen.h"
 #include "MessageService.h"
 #include "Module1.h"
 #include "PasswordBox.h"
@@ -117,7 +118,8 @@ void frmchngpass::CurrentPasswordAccepted()
                 ShowMessage(problem);
                 return;
             }
-            Module1::SavePassword();
+            if (Module1::SavePassword())
+                emit Lock::LockEvents::Instance().PasswordChanged();
             EmptyAndHide();
         });
 }

@@ -6,6 +6,9 @@
 #include "LoginManager.h"
 #include "MessageService.h"
 #include "ScreenSaverWatch.h"
+#ifdef ORVANE_HAS_WAYLAND_IDLE
+#include "WaylandIdleWatch.h"
+#endif
 #include "Services.h"
 #include "SettingsStore.h"
 
@@ -19,7 +22,14 @@ LockTriggers::LockTriggers() : settings_(LockSettings::Read())
     if (login_->Start()) {
         // Queued: the lock runs its own event loop while it waits for the screen, which a D-Bus delivery or
         // an X event filter must not be inside of.
-        connect(login_, &LoginManager::LockRequested, this, &LockTriggers::Engage, Qt::QueuedConnection);
+        connect(
+            login_, &LoginManager::LockRequested, this,
+            [this] {
+                // Where Orvane asked the desktop's locker, the request is the locker's, not a second lock.
+                if (Lock::AnswersSessionLock())
+                    Engage();
+            },
+            Qt::QueuedConnection);
         connect(login_, &LoginManager::UnlockRequested, this, &Lock::EndBySession, Qt::QueuedConnection);
         connect(login_, &LoginManager::PrepareForSleep, this, &LockTriggers::OnPrepareForSleep,
                 Qt::QueuedConnection);
@@ -30,16 +40,33 @@ LockTriggers::LockTriggers() : settings_(LockSettings::Read())
         if (settings_.beforeSleep)
             login_->TakeSleepDelay();
     }
-    if (settings_.whenIdle) {
-        saver_ = new ScreenSaverWatch(this);
-        connect(saver_, &ScreenSaverWatch::Activated, this, &LockTriggers::Engage, Qt::QueuedConnection);
-        saver_->Start();
-    }
-    if (!settings_.key.isEmpty())
+    if (settings_.whenIdle)
+        StartIdleWatch();
+    // Wayland gives programs no keys meant for others: there the compositor's own key bindings run
+    // `orvane --lock`.
+    if (!settings_.key.isEmpty() && Lock::CurrentRoute() == Lock::Route::X11Cover)
         StartKey();
 }
 
 LockTriggers::~LockTriggers() = default;
+
+void LockTriggers::StartIdleWatch()
+{
+    // A Wayland session's idle time is the compositor's; the X screen saver of XWayland sees none of it.
+    if (Lock::CurrentRoute() == Lock::Route::Wayland) {
+#ifdef ORVANE_HAS_WAYLAND_IDLE
+        constexpr int MsPerMinute = 60 * 1000;
+        auto* idle = new WaylandIdleWatch(this);
+        connect(idle, &WaylandIdleWatch::Idle, this, &LockTriggers::Engage, Qt::QueuedConnection);
+        if (!idle->Start(settings_.idleMinutes * MsPerMinute))
+            delete idle;
+#endif
+        return;
+    }
+    saver_ = new ScreenSaverWatch(this);
+    connect(saver_, &ScreenSaverWatch::Activated, this, &LockTriggers::Engage, Qt::QueuedConnection);
+    saver_->Start();
+}
 
 void LockTriggers::StartKey()
 {

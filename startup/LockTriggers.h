@@ -19,6 +19,7 @@ public:
     ~LockTriggers() override;
 
 private:
+    void StartIdleWatch();
     void StartKey();
     void Engage();
     void OnPrepareForSleep(bool start);

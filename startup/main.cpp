@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "PasswordWork.h"
 #include "Services.h"
+#include "SessionLockMessages.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "Startup.h"
@@ -18,6 +19,8 @@
 #include "WidgetServices.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,6 +28,10 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+
+#ifdef ORVANE_HAS_SESSION_LOCK
+#include "SessionLockProcess.h"
 #endif
 
 namespace {
@@ -39,21 +46,38 @@ bool HasDisplay()
 #endif
 }
 
+// Qt's Wayland platform plugin, for a Wayland session without XWayland.
+bool HasWaylandPlatform()
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty();
+}
+
 // The bar places itself at the screen's top-left corner, which Wayland does not let a window do; run through
-// XWayland where it is there, else say once where the bar will be.
-void PreferX11UnderWayland()
+// XWayland where it is there, else natively, saying once where the bar will be. False, with the reason said,
+// where no platform can show the windows.
+bool PreferX11UnderWayland()
 {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return;
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        return true;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
-    else
+        return true;
+    }
+    if (!HasWaylandPlatform()) {
         std::fputs(
-            "orvane: no XWayland (DISPLAY is not set): under Wayland the bar cannot place itself at the "
-            "top-left corner; the compositor chooses where it appears\n",
+            "orvane: cannot show its windows: this Wayland session has no XWayland (DISPLAY is not set) "
+            "and Qt's Wayland platform plugin is not installed (Debian package qt6-wayland)\n",
             stderr);
+        return false;
+    }
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    std::fputs("orvane: no XWayland (DISPLAY is not set): under Wayland the bar cannot place itself at the "
+               "top-left corner; the compositor chooses where it appears\n",
+               stderr);
 #endif
+    return true;
 }
 
 // glibc raises the size from which it maps a block of its own each time such a block is freed; after the
@@ -75,6 +99,10 @@ int main(int argc, char* argv[])
         return RunBrowserProcess(argc, argv, BrowserRendering::Software);
     if (argc == 2 && std::strcmp(argv[1], PasswordWork::ChildOption) == 0)
         return PasswordWork::ServeChild(argc, argv);
+#ifdef ORVANE_HAS_SESSION_LOCK
+    if (argc == 2 && std::strcmp(argv[1], SessionLockMessages::Option) == 0)
+        return RunSessionLock(argc, argv);
+#endif
     const Startup::Action action = Startup::ParseOptions(argc, argv);
     switch (action) {
     case Startup::Action::Help:
@@ -96,7 +124,8 @@ int main(int argc, char* argv[])
                    stderr);
         return 1;
     }
-    PreferX11UnderWayland();
+    if (!PreferX11UnderWayland())
+        return 1;
 
     // A later start hands over before anything else is built, so it ends quickly.
     const bool locking = action == Startup::Action::Lock;

@@ -36,6 +36,28 @@ bool Flag(const QString& key, bool fallback)
             return *value;
     return fallback;
 }
+std::optional<int> AsMinutes(const QString& text)
+{
+    // A day at most: longer is no idle lock at all.
+    constexpr int LongestMinutes = 24 * 60;
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value <= 0 || value > LongestMinutes)
+        return std::nullopt;
+    return value;
+}
+
+// Like Flag(), for a number of minutes.
+int Minutes(const QString& key, int fallback)
+{
+    if (auto own = Services::Settings().ReadSetting(AppInfo::Title, LockSettings::Section, key))
+        if (auto value = AsMinutes(*own))
+            return *value;
+    if (auto installed = Services::Installation().Value(LockSettings::Section + QLatin1Char('/') + key))
+        if (auto value = AsMinutes(*installed))
+            return *value;
+    return fallback;
+}
 } // namespace
 
 LockSettings LockSettings::Read()
@@ -45,5 +67,6 @@ LockSettings LockSettings::Read()
     settings.beforeSleep = Flag(BeforeSleepKey, settings.beforeSleep);
     if (auto key = Given(KeyKey))
         settings.key = key->trimmed();
+    settings.idleMinutes = Minutes(IdleMinutesKey, settings.idleMinutes);
     return settings;
 }

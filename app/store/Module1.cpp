@@ -134,6 +134,11 @@ void LoadSettings()
         const bool iconIsThisButtons = Read(IconCommandKey(i)) == ButtonCommands[i];
         ButtonIcons[i] = iconIsThisButtons ? Read(IconKey(i)).value_or(QString()) : QString();
     }
+    LoadPassword();
+}
+
+void LoadPassword()
+{
     LockPassword.clear();
     unhashedInitial.reset();
     const auto stored = Read(PasswordKey);

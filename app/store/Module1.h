@@ -30,6 +30,8 @@ extern int HashIterations;
 // hash is kept as it is, also one this build cannot check. With no password stored, the installation's
 // initial password is hashed only when first needed, so start-up does no hashing.
 void LoadSettings();
+// The password alone, read again: another process of the program's (the Wayland lock) has stored a new one.
+void LoadPassword();
 // Write the table ("ind" and every pair in use) or the password in one atomic step. A failure is reported to
 // the user; the state in memory stays, and the next save writes it again.
 bool SaveButtonTable();

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "AppSingleton.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace Lock {
+class SessionLockLink;
+
+// The session locked through the compositor, from the bar's side: starts the lock process, waits until the
+// compositor has locked, and counts the session locked until the process says the user unlocked it. Should
+// the process die while the session is locked, the compositor keeps it locked and a new lock process is
+// started to take it back.
+class CompositorLock : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome {
+        Locked,
+        Failed,      // not locked; the reason says why, for the user
+        Unsupported, // the compositor offers no session lock
+    };
+
+    static CompositorLock& Instance();
+    // The program started with the lock process's option; the running program where empty.
+    static void SetProgram(const QString& program);
+
+    // Returns once the compositor has locked the session, or it is clear that it will not. Input to the bar's
+    // windows waits meanwhile.
+    Outcome Engage(QString* problem);
+    bool IsEngaged() const { return state_ == State::Locked || state_ == State::Retaking; }
+
+private:
+    friend CompositorLock& ::AppSingleton<CompositorLock>();
+    CompositorLock() = default;
+
+    enum class State { Off, Starting, Locked, Retaking };
+    void StartProcess();
+    void OnLocked();
+    void OnEnded(bool said);
+    void OnFailed(const QString& problem);
+    void GiveUpRetaking();
+    void End();
+
+    State state_ = State::Off;
+    QPointer<SessionLockLink> link_;
+    QString problem_;
+    bool unsupported_ = false;
+    int retakes_ = 0;
+};
+} // namespace Lock
