@@ -108,7 +108,8 @@ void SessionLockLink::Read()
 
 void SessionLockLink::Handle(const QByteArray& line)
 {
-    const QByteArray word = line.left(line.indexOf(' ')).trimmed();
+    const qsizetype space = line.indexOf(' ');
+    const QByteArray word = (space < 0 ? line : line.first(space)).trimmed();
     const auto is = [&word](std::string_view message) {
         return word == QByteArrayView(message.data(), qsizetype(message.size()));
     };
@@ -124,7 +125,6 @@ void SessionLockLink::Handle(const QByteArray& line)
         emit Unsupported();
     } else if (is(SessionLockMessages::Failed)) {
         said_ = true;
-        const qsizetype space = line.indexOf(' ');
         emit Failed(space < 0 ? QByteArray() : line.mid(space + 1).trimmed());
     }
 }
