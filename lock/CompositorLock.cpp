@@ -13,11 +13,11 @@
 
 namespace Lock {
 namespace {
-// The lock process gives the compositor 5 s; starting it and loading what it needs comes on top.
-constexpr int LockPatienceMs = 8000;
 constexpr int WaitPollMs = 10;
-// A lock process that dies again and again while taking the session back is not started for ever.
+// A lock process that dies again and again while taking the session back is not started for ever; one that
+// held the lock this long before it died counts as a first death again.
 constexpr int MostRetakes = 3;
+constexpr int SteadyLockMs = 30000;
 
 QString& Program()
 {
@@ -65,6 +65,7 @@ CompositorLock::Outcome CompositorLock::Engage(QString* problem)
     if (state_ == State::Off) {
         problem_.clear();
         unsupported_ = false;
+        retakes_ = 0;
         state_ = State::Starting;
         StartProcess();
     }
@@ -119,7 +120,7 @@ void CompositorLock::OnLocked()
 {
     const bool retaken = state_ == State::Retaking;
     state_ = State::Locked;
-    retakes_ = 0;
+    lockedFor_.start();
     if (retaken)
         return;
     MessageHold::Begin();
@@ -145,6 +146,8 @@ void CompositorLock::OnEnded(bool said)
         // Died with the session locked: the compositor holds it; a new lock process takes it back.
         if (said)
             break;
+        if (state_ == State::Locked && lockedFor_.hasExpired(SteadyLockMs))
+            retakes_ = 0;
         state_ = State::Retaking;
         if (++retakes_ > MostRetakes)
             GiveUpRetaking();

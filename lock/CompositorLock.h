@@ -2,6 +2,7 @@
 
 #include "AppSingleton.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,6 +22,10 @@ public:
         Failed,      // not locked; the reason says why, for the user
         Unsupported, // the compositor offers no session lock
     };
+
+    // How long the lock process may take to say that the compositor locked: it gives the compositor 5 s, and
+    // starting it comes on top.
+    static inline int LockPatienceMs = 8000;
 
     static CompositorLock& Instance();
     // The program started with the lock process's option; the running program where empty.
@@ -48,5 +53,6 @@ private:
     QString problem_;
     bool unsupported_ = false;
     int retakes_ = 0;
+    QElapsedTimer lockedFor_;
 };
 } // namespace Lock
