@@ -89,7 +89,6 @@ int main(int argc, char** argv)
 
     wl_display_run(server.display);
 
-    server.log.write("quit");
     wl_event_source_remove(sigterm);
     wl_event_source_remove(sigint);
     server.control.close();
@@ -97,5 +96,7 @@ int main(int argc, char** argv)
     server.surfaces.close();
     wl_list_remove(&watch.listener.link);
     wl_display_destroy(server.display);
+    // Last, after what the clients' end logged, so a reader that sees it knows the log is complete.
+    server.log.write("quit");
     return EXIT_SUCCESS;
 }
