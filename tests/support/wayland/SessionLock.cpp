@@ -357,6 +357,8 @@ void SessionLock::lockSurfaceRequested(Lock* lock, uint32_t id, wl_resource* sur
     ext_session_lock_surface_v1_send_configure(resource, configure.serial, configure.width, configure.height);
     server_.log.write("configure " + lockSurface->outputField() + ' ' + std::to_string(configure.width) +
                       'x' + std::to_string(configure.height) + " serial=" + std::to_string(configure.serial));
+    // A surface for an output that had none (one added while locked) may be the one to get the keyboard.
+    updateFocus();
 }
 
 void SessionLock::lockSurfaceChanged()

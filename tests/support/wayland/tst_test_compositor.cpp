@@ -295,15 +295,23 @@ void TestTestCompositor::brokenRuleIsAProtocolError()
 void TestTestCompositor::killedLockClientLeavesTheSessionLocked_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("kill");
+    QTest::addColumn<QString>("killed");
     QTest::addColumn<bool>("takenOver");
-    QTest::newRow("a new lock takes over") << QStringList{} << true;
+    QTest::newRow("a new lock takes over")
+        << QStringList{} << QStringLiteral("kill-lock-client") << QStringLiteral("ok ") + pid() << true;
+    QTest::newRow("killed by its pid")
+        << QStringList{} << QStringLiteral("kill-client ") + pid() << QStringLiteral("ok") << true;
     QTest::newRow("with --no-relock a new lock is finished")
-        << QStringList{QStringLiteral("--no-relock")} << false;
+        << QStringList{QStringLiteral("--no-relock")} << QStringLiteral("kill-lock-client")
+        << QStringLiteral("ok ") + pid() << false;
 }
 
 void TestTestCompositor::killedLockClientLeavesTheSessionLocked()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, kill);
+    QFETCH(QString, killed);
     QFETCH(bool, takenOver);
     TestCompositor compositor;
     QVERIFY2(compositor.start(arguments), qPrintable(compositor.errorString()));
@@ -313,7 +321,7 @@ void TestTestCompositor::killedLockClientLeavesTheSessionLocked()
         QVERIFY(dying.connect(compositor.socketName().toStdString()));
         Client::Lock* lock = nullptr;
         QVERIFY(dying.lockEveryOutput(lock));
-        QCOMPARE(compositor.command(QStringLiteral("kill-lock-client")), QStringLiteral("ok ") + pid());
+        QCOMPARE(compositor.command(kill), killed);
         QVERIFY(!dying.roundtrip());
         QCOMPARE(compositor.command(QStringLiteral("state")), abandoned);
         QCOMPARE(compositor.command(QStringLiteral("kill-lock-client")),
@@ -492,8 +500,12 @@ void TestTestCompositor::keysArriveAsTheirKeysyms()
     TestCompositor compositor;
     QVERIFY2(compositor.start(), qPrintable(compositor.errorString()));
     Client client;
+    Client bystander;
     QVERIFY(client.connect(compositor.socketName().toStdString()));
+    QVERIFY(bystander.connect(compositor.socketName().toStdString()));
     client.bindKeyboard();
+    bystander.bindKeyboard();
+    QVERIFY(bystander.roundtrip());
     Client::Lock* lock = nullptr;
     QVERIFY(client.lockEveryOutput(lock));
     QVERIFY(client.keymapReceived);
@@ -507,6 +519,10 @@ void TestTestCompositor::keysArriveAsTheirKeysyms()
     for (const std::string& keysym : client.pressedKeysyms)
         received << QString::fromStdString(keysym);
     QCOMPARE(received, keysyms);
+    // Keys go to the lock client alone, never to another client that has a keyboard.
+    QVERIFY(bystander.roundtrip());
+    QVERIFY(bystander.keymapReceived);
+    QCOMPARE(bystander.pressedKeysyms.size(), size_t(0));
 }
 
 void TestTestCompositor::keysReachNothingWhileUnlocked()
@@ -601,14 +617,20 @@ void TestTestCompositor::idleAndResumeReachTheNotification()
 void TestTestCompositor::hostileControlPeerIsDropped_data()
 {
     QTest::addColumn<QByteArray>("sent");
-    QTest::newRow("line past 4 KiB") << QByteArray(5000, 'a');
-    QTest::newRow("binary bytes") << QByteArray("state\0\x01\xff\n", 9);
-    QTest::newRow("escape sequence") << QByteArray("state \x1b[2J\n");
+    QTest::addColumn<int>("droppedWithinMs");
+    // Well inside the half-line deadline (5 s), so these rows show the size or the bytes alone drop the peer.
+    constexpr int promptly = 2000;
+    QTest::newRow("line past 4 KiB, no end") << QByteArray(5000, 'a') << promptly;
+    QTest::newRow("line past 4 KiB, ended") << QByteArray(4097, 'a') + "\nstate\n" << promptly;
+    QTest::newRow("binary bytes") << QByteArray("state\0\x01\xff\n", 9) << promptly;
+    QTest::newRow("escape sequence") << QByteArray("state \x1b[2J\n") << promptly;
+    QTest::newRow("half a line left hanging") << QByteArray("sta") << 10000;
 }
 
 void TestTestCompositor::hostileControlPeerIsDropped()
 {
     QFETCH(QByteArray, sent);
+    QFETCH(int, droppedWithinMs);
     TestCompositor compositor;
     QVERIFY2(compositor.start(), qPrintable(compositor.errorString()));
     QLocalSocket hostile;
@@ -616,7 +638,7 @@ void TestTestCompositor::hostileControlPeerIsDropped()
     QVERIFY(hostile.waitForConnected());
     hostile.write(sent);
     QVERIFY(hostile.waitForBytesWritten());
-    QTRY_COMPARE(hostile.state(), QLocalSocket::UnconnectedState);
+    QTRY_COMPARE_WITH_TIMEOUT(hostile.state(), QLocalSocket::UnconnectedState, droppedWithinMs);
     QVERIFY(hostile.readAll().isEmpty());
     // The others are still served, and a command it does not know is an answer, not a drop.
     QCOMPARE(compositor.command(QStringLiteral("bogus")), QStringLiteral("error unknown-command"));
