@@ -11,6 +11,7 @@
 namespace {
 constexpr int compositorVersion = 5;
 constexpr int frameIntervalMs = 16;
+constexpr int maxBufferSide = 16384; // the largest output mode the command line takes
 
 uint32_t nowMs()
 {
@@ -198,6 +199,12 @@ void Surface::commit()
         next.hasBuffer = true;
         next.bufferWidth = wl_shm_buffer_get_width(shm);
         next.bufferHeight = wl_shm_buffer_get_height(shm);
+        // Each picture is copied, so a client cannot make the compositor hold more than the largest output.
+        if (next.bufferWidth > maxBufferSide || next.bufferHeight > maxBufferSide) {
+            postProtocolError(server_, resource_, WL_SURFACE_ERROR_INVALID_SIZE, "invalid_size",
+                              "buffer larger than " + std::to_string(maxBufferSide) + " pixels a side");
+            return;
+        }
     } else if (!attached_ && !picture_.empty()) {
         next.hasBuffer = true;
         next.bufferWidth = picture_.width;

@@ -44,7 +44,8 @@ bool TestCompositor::start(const QStringList& extraArguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir_.path());
     process_.setProcessEnvironment(environment);
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    // Its messages (a bad argument, a sanitizer's report) show in the test's output.
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(ORVANE_TEST_COMPOSITOR),
                    QStringList{QStringLiteral("--socket"), socketName_, QStringLiteral("--control"),
                                controlPath(), QStringLiteral("--log"),
@@ -58,8 +59,7 @@ bool TestCompositor::start(const QStringList& extraArguments)
     const QDeadlineTimer deadline(startTimeoutMs);
     while (!process_.canReadLine()) {
         if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime()))) {
-            error_ = QStringLiteral("no `ready` from the compositor: ") +
-                     QString::fromLocal8Bit(process_.readAllStandardError());
+            error_ = QStringLiteral("no `ready` from the compositor (its messages are above)");
             return false;
         }
     }

@@ -238,13 +238,17 @@ void WaylandTestClient::destroy(Lock* lock)
     lock->lock = nullptr;
 }
 
+wl_surface* WaylandTestClient::surface()
+{
+    surfaces_.push_back(wl_compositor_create_surface(compositor));
+    return surfaces_.back();
+}
+
 WaylandTestClient::LockSurface* WaylandTestClient::lockSurface(Lock* lock, Output* output,
                                                                wl_surface* surface)
 {
-    if (!surface) {
-        surface = wl_compositor_create_surface(compositor);
-        surfaces_.push_back(surface);
-    }
+    if (!surface)
+        surface = this->surface();
     auto lockSurface = std::make_unique<LockSurface>();
     lockSurface->surface = surface;
     lockSurface->lockSurface = ext_session_lock_v1_get_lock_surface(lock->lock, surface, output->output);

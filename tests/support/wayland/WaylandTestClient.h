@@ -71,6 +71,7 @@ public:
     std::string protocolError() const;
 
     Lock* lock();
+    wl_surface* surface(); // destroyed with the client
     // The two destructor requests of a lock; the proxy is gone after either.
     void unlockAndDestroy(Lock* lock);
     void destroy(Lock* lock);

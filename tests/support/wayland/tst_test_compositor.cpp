@@ -64,6 +64,7 @@ enum class Misstep {
     BufferAtWrongScale,
     AckOfUnsentSerial,
     AckTwice,
+    HugeBuffer,
 };
 } // namespace
 Q_DECLARE_METATYPE(Misstep)
@@ -220,6 +221,8 @@ void TestTestCompositor::brokenRuleIsAProtocolError_data()
         << Misstep::BufferAtWrongScale << surface + QStringLiteral("2 dimensions_mismatch") << unlocked;
     QTest::newRow("ack of a serial never sent")
         << Misstep::AckOfUnsentSerial << surface + QStringLiteral("3 invalid_serial") << unlocked;
+    QTest::newRow("buffer wider than any output")
+        << Misstep::HugeBuffer << QStringLiteral("wl_surface 2 invalid_size") << unlocked;
     QTest::newRow("second ack of one configure")
         << Misstep::AckTwice << surface + QStringLiteral("3 invalid_serial") << unlocked;
 }
@@ -241,7 +244,7 @@ void TestTestCompositor::brokenRuleIsAProtocolError()
         client.destroy(lock);
     } else if (misstep == Misstep::SurfaceWithBuffer) {
         lock = client.lock();
-        wl_surface* surface = wl_compositor_create_surface(client.compositor);
+        wl_surface* surface = client.surface();
         wl_surface_attach(surface, solidBuffer(client, 1024, 768)->buffer, 0, 0);
         client.lockSurface(lock, output, surface);
     } else {
@@ -275,6 +278,10 @@ void TestTestCompositor::brokenRuleIsAProtocolError()
             break;
         case Misstep::AckOfUnsentSerial:
             ext_session_lock_surface_v1_ack_configure(lockSurface->lockSurface, lockSurface->serial + 1);
+            break;
+        case Misstep::HugeBuffer:
+            client.ack(lockSurface);
+            client.commit(lockSurface, solidBuffer(client, 16385, 1));
             break;
         case Misstep::AckTwice:
             client.ack(lockSurface);
@@ -319,8 +326,14 @@ void TestTestCompositor::killedLockClientLeavesTheSessionLocked()
     {
         Client dying;
         QVERIFY(dying.connect(compositor.socketName().toStdString()));
+        // With the keyboard and pointer on its surfaces when it goes.
+        dying.bindKeyboard();
+        dying.bindPointer();
         Client::Lock* lock = nullptr;
         QVERIFY(dying.lockEveryOutput(lock));
+        QCOMPARE(compositor.command(QStringLiteral("click 1 3 4")), QStringLiteral("ok"));
+        QVERIFY(dying.roundtrip());
+        QCOMPARE(dying.keyboardFocus, dying.lockSurfaces[1]->surface);
         QCOMPARE(compositor.command(kill), killed);
         QVERIFY(!dying.roundtrip());
         QCOMPARE(compositor.command(QStringLiteral("state")), abandoned);
@@ -340,6 +353,8 @@ void TestTestCompositor::killedLockClientLeavesTheSessionLocked()
     QVERIFY(!lock->locked);
     QCOMPARE(compositor.command(QStringLiteral("state")),
              stateWith(QStringLiteral("pending"), 1, true, 2, 0, 0));
+    // Nobody has the keyboard until the heir's lock is locked.
+    QCOMPARE(compositor.command(QStringLiteral("key a")), QStringLiteral("ok focus=none"));
     Client::LockSurface* first = heir.lockSurface(lock, heir.outputs[0].get());
     Client::LockSurface* second = heir.lockSurface(lock, heir.outputs[1].get());
     QVERIFY(heir.roundtrip());
