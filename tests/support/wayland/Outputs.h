@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Options.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Server;
+struct wl_global;
+struct wl_resource;
+
+// One wl_output. Its id is its index in the control channel and the log; ids are never reused, and a removed
+// output stays allocated (only its global goes) so lock surfaces and bound resources never point at freed
+// memory.
+struct Output {
+    uint32_t id = 0;
+    OutputSpec spec;
+    int x = 0;
+    int y = 0;
+    bool removed = false;
+    wl_global* global = nullptr;
+    std::vector<wl_resource*> resources;
+
+    int logicalWidth() const { return spec.width / spec.scale; }
+    int logicalHeight() const { return spec.height / spec.scale; }
+    std::string name() const { return "TEST-" + std::to_string(id); }
+};
+
+class Outputs {
+public:
+    explicit Outputs(Server& server) : server_(server) {}
+
+    // Placed to the right of the present outputs.
+    Output& add(const OutputSpec& spec);
+    bool remove(uint32_t id);
+    Output* find(uint32_t id) const; // present outputs only
+    std::vector<Output*> present() const;
+
+private:
+    Server& server_;
+    std::vector<std::unique_ptr<Output>> all_;
+    uint32_t nextId_ = 0;
+};
