@@ -151,10 +151,11 @@ void screenlock::ForgetControls()
 
 void screenlock::form_load()
 {
-    guard_ = std::make_unique<Lock::LockGuard>(Window(), [this](const Form* form) {
-        return form == this || form == DefaultForms::Find<frmcode>() ||
-               form == DefaultForms::Find<frmchngpass>();
-    });
+    if (HoldsInput)
+        guard_ = std::make_unique<Lock::LockGuard>(Window(), [this](const Form* form) {
+            return form == this || form == DefaultForms::Find<frmcode>() ||
+                   form == DefaultForms::Find<frmchngpass>();
+        });
     nopas_Click();
 }
 

@@ -18,6 +18,10 @@ public:
     screenlock();
     ~screenlock() override;
 
+    // Whether the window itself keeps the input and stays in front (X11). Not where the compositor holds the
+    // session for it (the lock process of a Wayland session), which has no grabs or stacking to enforce.
+    static inline bool HoldsInput = true;
+
     void nopas_Click();
     void pas_Click();
     void chnpas_Click();

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTimer>
 
@@ -53,6 +54,15 @@ bool HasWaylandPlatform()
     return !platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty();
 }
 
+// Qt's Wayland plugin aborts where the display named is not there.
+bool WaylandDisplayExists()
+{
+    const QString name = qEnvironmentVariable("WAYLAND_DISPLAY");
+    const QString path =
+        QDir::isAbsolutePath(name) ? name : qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' + name;
+    return QFileInfo(path).exists();
+}
+
 // The bar places itself at the screen's top-left corner, which Wayland does not let a window do; run through
 // XWayland where it is there, else natively, saying once where the bar will be. False, with the reason said,
 // where no platform can show the windows.
@@ -64,6 +74,14 @@ bool PreferX11UnderWayland()
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         return true;
+    }
+    if (!WaylandDisplayExists()) {
+        std::fprintf(
+            stderr,
+            "orvane: cannot show its windows: the Wayland display %s does not answer and there is no "
+            "XWayland (DISPLAY is not set)\n",
+            qgetenv("WAYLAND_DISPLAY").constData());
+        return false;
     }
     if (!HasWaylandPlatform()) {
         std::fputs(

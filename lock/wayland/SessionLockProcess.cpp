@@ -171,6 +171,7 @@ int RunSessionLock(int argc, char* argv[])
         bar.Send(SessionLockMessages::Unlocked);
         QCoreApplication::exit(0);
     });
+    screenlock::HoldsInput = false;
     DefaultForms::Get<screenlock>().Show();
     mirror.DrawAll();
     return app.exec();
