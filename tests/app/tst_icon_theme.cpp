@@ -39,6 +39,8 @@ private slots:
     void themeIndex();
     void iconCache_data();
     void iconCache();
+    void iconCacheReadsNothingBeyondItsEnd_data();
+    void iconCacheReadsNothingBeyondItsEnd();
     void installedNames_data();
     void installedNames();
 
@@ -106,6 +108,8 @@ void TestIconTheme::themeIndex_data()
                                   << QByteArray("Directories") << QStringList{u"16x16/apps"_s};
     QTest::newRow("OnlyItsGroup") << "[Other]\nInherits=x\n" + group + "Name=n\n[16x16/apps]\nInherits=y\n"
                                   << QByteArray("Inherits") << QStringList();
+    QTest::newRow("FirstGroupOfTheName") << group + "Name=n\n[16x16/apps]\nSize=16\n" + group + "Inherits=z\n"
+                                         << QByteArray("Inherits") << QStringList();
     QTest::newRow("NoGroup") << QByteArray("Inherits=x\n") << QByteArray("Inherits") << QStringList();
     QTest::newRow("NoKey") << group + "=x\n" << QByteArray("") << QStringList();
     QTest::newRow("Utf8") << group + "Name=Th\xc3\xa8me\n"
@@ -172,6 +176,43 @@ void TestIconTheme::iconCache()
     QVERIFY(!reader.Has("fixture-cache"));
     QVERIFY(!reader.Has("fixture-cachedx"));
     QVERIFY(!reader.Has(""));
+}
+
+// A damaged cache whose last entry runs past the file's end: the bytes beyond it (zeros, in the mapped page)
+// would complete an offset that names a name placed in the file. The same cache with the offset whole in the
+// file finds the name, so the cache is one the reader reads.
+void TestIconTheme::iconCacheReadsNothingBeyondItsEnd_data()
+{
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("OffsetCut") << false;
+    QTest::newRow("OffsetWhole") << true;
+}
+
+void TestIconTheme::iconCacheReadsNothingBeyondItsEnd()
+{
+    QFETCH(bool, whole);
+    const QByteArray name = "fixture-beyond";
+    QByteArray cache(0x10000, '\0');
+    cache += name + '\0';
+    // The entry: "next" none, then the name's offset 0x00010000, cut after its first two bytes.
+    cache += QByteArray(4, '\xff') + QByteArray("\x00\x01\x00\x00", whole ? 4 : 2);
+    const auto put32 = [&cache](int at, quint32 value) {
+        for (int byte = 0; byte < 4; ++byte)
+            cache[at + byte] = char((value >> (8 * (3 - byte))) & 0xff);
+    };
+    put32(0, 0x00010000); // version 1.0
+    put32(4, 12);         // the hash table
+    put32(12, 1);         // of one bucket
+    put32(16, quint32(cache.size() - (whole ? 8 : 6)));
+    QVERIFY(cache.size() % 4096 != 0);
+    const QString folder = "beyond-"_L1 + QString::fromLatin1(QTest::currentDataTag());
+    WriteFile(folder + "/icon-theme.cache"_L1, cache);
+    QVERIFY(SetChanged(Path(folder), 7200));
+    QVERIFY(SetChanged(Path(folder + "/icon-theme.cache"_L1), 3600));
+
+    GtkIconCache reader;
+    QVERIFY(reader.Open(Path(folder), {}));
+    QCOMPARE(reader.Has(name), whole);
 }
 
 void TestIconTheme::installedNames_data()

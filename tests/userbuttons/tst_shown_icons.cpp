@@ -130,6 +130,7 @@ private slots:
     void choice_data();
     void choice();
     void choiceSeesIconsInstalledDuringTheRun();
+    void choiceOnABareWindowManager();
     void answersAreKeptForTheRun();
     void anotherThemeIsNoticed();
     void iconCacheOfATheme_data();
@@ -144,6 +145,8 @@ private:
     void WritePicture(const QString& relative, const QColor& colour, QSize size, const char* format = "PNG");
     void WriteFile(const QString& relative, const QByteArray& data);
     void WriteTheme(const QString& folder, const QByteArray& inherits);
+    // An .ico of a 32-pixel drawing in Vector's colour, then a 16-pixel one in Picture's.
+    void WriteTwoSizeIco(const QString& relative);
 
     QTemporaryDir root_;
     std::optional<ScopedVariable> dataDirs_;
@@ -180,6 +183,29 @@ void TestShownIcons::WriteTheme(const QString& folder, const QByteArray& inherit
                   "[scalable/apps]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
 }
 
+void TestShownIcons::WriteTwoSizeIco(const QString& relative)
+{
+    // Qt writes one image an .ico: two files of one image each become one file of two. Each is a 6-byte
+    // header and a 16-byte entry whose last 4 bytes are the image's offset, then the image.
+    QByteArray images[2];
+    QByteArray entries;
+    const std::pair<int, QColor> sizes[] = {{32, Vector}, {16, Picture}};
+    for (int i = 0; i < 2; ++i) {
+        const QString one = relative + u".%1"_s.arg(i);
+        WriteIcon(one, sizes[i].second, sizes[i].first, "ICO");
+        QFile file(Path(one));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        QCOMPARE(quint8(data[4]), quint8(1));
+        images[i] = data.mid(22);
+        entries += data.mid(6, 12);
+        const quint32 offset = 6 + 2 * 16 + (i == 0 ? 0 : quint32(images[0].size()));
+        for (int byte = 0; byte < 4; ++byte)
+            entries += char((offset >> (8 * byte)) & 0xff);
+    }
+    WriteFile(relative, QByteArray("\0\0\1\0\2\0", 6) + entries + images[0] + images[1]);
+}
+
 void TestShownIcons::initTestCase()
 {
     QVERIFY(root_.isValid());
@@ -212,6 +238,7 @@ void TestShownIcons::initTestCase()
     WriteIcon(u"pictures/picture.png"_s, Picture, 32);
     WriteIcon(u"pictures/picture.ico"_s, Picture, 32, "ICO");
     WriteIcon(u"pictures/picture.xpm"_s, Picture, 16, "XPM");
+    WriteTwoSizeIco(u"pictures/sizes.ico"_s);
     WriteFile(u"pictures/vector.svg"_s, "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48'>"
                                         "<rect width='48' height='48' fill='#0000ff'/></svg>");
     QVERIFY(QFile::link(Path(u"pictures/picture.png"_s), Path(u"pictures/link.png"_s)));
@@ -255,6 +282,7 @@ void TestShownIcons::shownIcon_data()
     QTest::newRow("UnthemedName") << u"fixture-pixmap-only"_s << u"x"_s << PixmapOnly;
     QTest::newRow("AbsolutePath") << u"@/pictures/picture.png"_s << u"fixture-prog"_s << Picture;
     QTest::newRow("AbsolutePathIco") << u"@/pictures/picture.ico"_s << u"x"_s << Picture;
+    QTest::newRow("AbsolutePathIcoOfTwoSizes") << u"@/pictures/sizes.ico"_s << u"x"_s << Picture;
     QTest::newRow("AbsolutePathXpm") << u"@/pictures/picture.xpm"_s << u"x"_s << Picture;
     QTest::newRow("AbsolutePathScalable") << u"@/pictures/vector.svg"_s << u"x"_s << Vector;
     QTest::newRow("AbsolutePathThroughLink") << u"@/pictures/link.png"_s << u"x"_s << Picture;
@@ -415,6 +443,15 @@ void TestShownIcons::choiceSeesIconsInstalledDuringTheRun()
     QVERIFY(QFile::remove(Path(u"icons/breeze/16x16/apps/fixture-late.png"_s)));
 }
 
+// A button added before any icon was shown: its choice is made in the full theme the lookups will use.
+void TestShownIcons::choiceOnABareWindowManager()
+{
+    QIcon::setThemeName(QString());
+    ShownIcons::Forget();
+    QCOMPARE(ProgramIcons::ChoiceFor(QString(), u"fixture-editor --x"_s), u"fixture-editor"_s);
+    QCOMPARE(QIcon::themeName(), u"breeze"_s);
+}
+
 void TestShownIcons::answersAreKeptForTheRun()
 {
     WriteIcon(u"pictures/kept.png"_s, Picture);
@@ -436,6 +473,8 @@ void TestShownIcons::anotherThemeIsNoticed()
 {
     QVERIFY(Shows(ShownIcons::For(QString(), u"fixture-zzz-only"_s), GenericPicture));
     QIcon::setThemeName(u"Zzz"_s);
+    // What was kept for the old theme is not shown at once under the new one.
+    QVERIFY(!ShownIcons::Known(QString(), u"fixture-zzz-only"_s));
     const QIcon icon = ShownIcons::For(QString(), u"fixture-zzz-only"_s);
     QVERIFY2(Shows(icon, OtherTheme), qPrintable(u"shows "_s + Describe(icon)));
 }
