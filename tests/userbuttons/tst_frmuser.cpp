@@ -1,3 +1,5 @@
+// Longer than most files, on purpose: the whole of one window offscreen (layout, focus, modes, clicks, the
+// dialogs it opens, drops, icons), each case on the small helpers below; cut apart, the parts would repeat them.
 #include "UserButtonsFixture.h"
 
 #include "ProgramIcons.h"

@@ -1,3 +1,5 @@
+// Longer than most files, on purpose: every case reads the one fixture of themes, pictures and damaged files
+// that initTestCase() writes, so the lookups are judged against the same installed icons.
 #include "ProgramIcons.h"
 #include "ScopedVariable.h"
 #include "ShownIcons.h"
