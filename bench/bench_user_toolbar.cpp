@@ -127,7 +127,7 @@ int main(int argc, char* argv[])
     std::printf("  every icon looked up and painted after the window: %.1f ms from the start (target none)\n",
                 Bench::Median(iconsShownMs));
     std::printf(
-        "  on their own: 100 lookups (ProgramIcons::For) %.1f ms, their 16 px pictures drawn %.1f ms\n",
+        "  on their own: 100 lookups (ShownIcons::For) %.1f ms, their 16 px pictures drawn %.1f ms\n",
         Bench::Median(lookupMs), Bench::Median(drawnMs));
     std::printf(
         "  lookups by what they found (icon theme %s): a theme icon %s buttons %.1f ms, a picture file %s "

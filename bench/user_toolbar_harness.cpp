@@ -8,7 +8,7 @@
 //     "loaded <ns> painted <ns> iconsShown <ns>": from before the window is made until it is made and filled,
 //     until every button of it has painted and the first paint has gone to the X server, and until the icons
 //     looked up after that have been painted too; and "withIcon <buttons>".
-//   lookups: no window; the same 100 icons looked up (ProgramIcons::For) and drawn at 16 pixels, as the
+//   lookups: no window; the same 100 icons looked up (ShownIcons::For) and drawn at 16 pixels, as the
 //     window's first paint draws them. Prints "lookup <ns> drawn <ns>", the lookups' time split by what they
 //     found ("theme", "file", "generic" in ns, "themed", "files", "generics" in buttons), and "iconTheme".
 
@@ -20,6 +20,7 @@
 #include "Module1.h"
 #include "ProgramIcons.h"
 #include "SharpPictures.h"
+#include "ShownIcons.h"
 #include "UserButton.h"
 #include "frmuser.h"
 
@@ -191,7 +192,7 @@ int OpenWindow(TimedApplication& app, bool icons)
         int with = 0;
         for (int i = 0; i < Module1::ButtonCount; ++i) {
             const auto known =
-                ProgramIcons::Known(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]);
+                ShownIcons::Known(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]);
             with += known && form->usic[size_t(i)]->icon().cacheKey() == known->cacheKey() ? 1 : 0;
         }
         return with;
@@ -246,8 +247,7 @@ int LookUp()
     icons.reserve(size_t(Module1::ButtonCount));
     for (int i = 0; i < Module1::ButtonCount; ++i) {
         const std::int64_t before = Bench::NowNs();
-        icons.push_back(
-            ProgramIcons::For(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]));
+        icons.push_back(ShownIcons::For(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]));
         const int kind = icons.back().cacheKey() == genericKey                   ? 2
                          : QDir::isAbsolutePath(Module1::ButtonIcons[size_t(i)]) ? 1
                                                                                  : 0;

@@ -9,7 +9,6 @@
 #include "Services.h"
 #include "Twips.h"
 #include "WindowKinds.h"
-#include "frmuser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -165,11 +164,4 @@ QString ButtonDialog::IconToStore(const ButtonTable::Entry& before) const
     if (command == before.command)
         return before.icon;
     return ProgramIcons::ChoiceFor(QString(), command);
-}
-
-void ButtonDialog::ShowTableInUserWindow()
-{
-    frmuser* user = DefaultForms::Find<frmuser>();
-    if (user && user->IsLoaded())
-        user->RefreshButtons();
 }

@@ -50,8 +50,6 @@ protected:
     // What is kept as the icon: the icon of the desktop entry the command box was filled from, the icon the
     // button had while its command is unchanged, or what the command's program finds.
     QString IconToStore(const ButtonTable::Entry& before) const;
-    // After "&Ok" changed the table: an open user button window shows the change at once.
-    static void ShowTableInUserWindow();
 
 private:
     static inline QString lastBrowseFolder_;

@@ -1,5 +1,6 @@
 #include "ButtonTable.h"
 
+#include "AppSingleton.h"
 #include "Module1.h"
 
 #include <algorithm>
@@ -13,7 +14,17 @@ template <typename Edit> void ForEachColumn(Edit edit)
     edit(Module1::ButtonCommands);
     edit(Module1::ButtonIcons);
 }
+
+void TellChanged()
+{
+    emit TableEvents().Changed();
+}
 } // namespace
+
+Events& TableEvents()
+{
+    return AppSingleton<Events>();
+}
 
 QString CaptionFor(const QString& typedCaption, const QString& command)
 {
@@ -28,6 +39,18 @@ bool Append(const QString& command, const QString& caption, const QString& icon)
     Module1::ButtonCaptions[Module1::ButtonCount] = caption;
     Module1::ButtonIcons[Module1::ButtonCount] = icon;
     ++Module1::ButtonCount;
+    TellChanged();
+    return true;
+}
+
+bool Replace(int index, const Entry& entry)
+{
+    if (!InUse(index))
+        return false;
+    Module1::ButtonCaptions[size_t(index)] = entry.caption;
+    Module1::ButtonCommands[size_t(index)] = entry.command;
+    Module1::ButtonIcons[size_t(index)] = entry.icon;
+    TellChanged();
     return true;
 }
 
@@ -41,6 +64,7 @@ bool RemoveAt(int index)
         column[last].clear();
     });
     --Module1::ButtonCount;
+    TellChanged();
     return true;
 }
 
@@ -54,6 +78,8 @@ bool Move(int from, int to)
         else
             std::rotate(column.begin() + to, column.begin() + from, column.begin() + from + 1);
     });
+    emit TableEvents().Moved(from, to);
+    TellChanged();
     return true;
 }
 

@@ -14,6 +14,5 @@ void frmcust::btnok_Click()
         ShowMessage(tr("Too Many Icons on desktop"));
     // Written also when nothing was added, so the store always holds the table as the user sees it.
     Module1::SaveButtonTable();
-    ShowTableInUserWindow();
     Unload();
 }

@@ -12,6 +12,11 @@ void frmmod::form_load()
 {
     ModifyIndex = Module1::EditIndex;
     opened_ = ButtonTable::At(ModifyIndex);
+    // A button moved while the dialog is open: it goes on editing its button, wherever that is now.
+    connect(&ButtonTable::TableEvents(), &ButtonTable::Events::Moved, Window(), [this](int from, int to) {
+        if (IsLoaded())
+            ModifyIndex = qint16(ButtonTable::PlaceAfterMove(ModifyIndex, from, to));
+    });
     if (!ButtonTable::InUse(ModifyIndex))
         return;
     txtrun->setText(opened_.command);
@@ -21,12 +26,6 @@ void frmmod::form_load()
 bool frmmod::StillEditsItsButton() const
 {
     return ButtonTable::InUse(ModifyIndex) && ButtonTable::At(ModifyIndex) == opened_;
-}
-
-void frmmod::FollowMove(int from, int to)
-{
-    if (IsLoaded())
-        ModifyIndex = qint16(ButtonTable::PlaceAfterMove(ModifyIndex, from, to));
 }
 
 void frmmod::btnok_Click()
@@ -40,10 +39,7 @@ void frmmod::btnok_Click()
                "was changed."));
         return;
     }
-    Module1::ButtonIcons[ModifyIndex] = IconToStore(opened_);
-    Module1::ButtonCommands[ModifyIndex] = txtrun->text();
-    Module1::ButtonCaptions[ModifyIndex] = CaptionToStore();
+    ButtonTable::Replace(ModifyIndex, {CaptionToStore(), txtrun->text(), IconToStore(opened_)});
     Module1::SaveButtonTable();
-    ShowTableInUserWindow();
     Unload();
 }

@@ -10,11 +10,9 @@ public:
     frmmod();
     void btnok_Click() override;
 
-    // The button being edited, taken from Module1::EditIndex when the dialog loads.
+    // The button being edited, taken from Module1::EditIndex when the dialog loads; it follows the button
+    // when the table moves it.
     qint16 ModifyIndex = 0;
-
-    // The user button window moved button `from` to place `to`: the dialog goes on editing its button.
-    void FollowMove(int from, int to);
 
 protected:
     void form_load() override;

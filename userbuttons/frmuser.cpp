@@ -4,8 +4,8 @@
 #include "ButtonTable.h"
 #include "CommandRunner.h"
 #include "FileDropTarget.h"
-#include "ProgramIcons.h"
 #include "SharpPictures.h"
+#include "ShownIcons.h"
 #include "Twips.h"
 #include "UserButton.h"
 #include "WindowKinds.h"
@@ -185,6 +185,12 @@ void frmuser::ForgetControls()
 
 void frmuser::form_load()
 {
+    // Whoever changes the table, the grid shows it at once. The window goes later than its unload, so the
+    // connection ends with it and the grid is shown only while the window is loaded.
+    connect(&ButtonTable::TableEvents(), &ButtonTable::Events::Changed, Window(), [this] {
+        if (IsLoaded())
+            RefreshButtons();
+    });
     RefreshButtons();
     ClickMode = RunMode;
     if (Module1::ButtonCount > 0)
@@ -204,7 +210,7 @@ void frmuser::RefreshButtons()
         if (ShowsIcons) {
             // An icon not looked up yet would hold up the window's opening: it comes once the window is up.
             const auto known =
-                ProgramIcons::Known(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]);
+                ShownIcons::Known(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]);
             iconPending_[size_t(i)] = !known;
             icon = known.value_or(BlankIcon());
         }
@@ -247,7 +253,7 @@ void frmuser::FillPendingIcons()
             continue;
         iconPending_[size_t(i)] = false;
         usic[size_t(i)]->SetIcon(
-            ProgramIcons::For(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]));
+            ShownIcons::For(Module1::ButtonIcons[size_t(i)], Module1::ButtonCommands[size_t(i)]));
         ++looked;
     }
     QueueIconFill();
@@ -266,7 +272,6 @@ void frmuser::ActOn(qint16 Index, qint16 mode)
     switch (mode) {
     case DeleteMode:
         ButtonTable::RemoveAt(Index);
-        RefreshButtons();
         Module1::SaveButtonTable();
         AfterClick();
         // The focus stays among the user buttons, on the one that took the deleted one's place.
@@ -335,9 +340,6 @@ void frmuser::usic_Moved(qint16 from, qint16 to)
 {
     if (!ButtonTable::Move(from, to))
         return;
-    if (frmmod* modify = DefaultForms::Find<frmmod>())
-        modify->FollowMove(from, to);
-    RefreshButtons();
     usic[size_t(to)]->setFocus();
     Module1::SaveButtonTable();
 }

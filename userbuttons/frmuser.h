@@ -38,7 +38,8 @@ public:
     // Whether the buttons show their programs' icons; a benchmark measures the window without them.
     static inline bool ShowsIcons = true;
 
-    // Shows the first ButtonCount buttons with the captions and commands of the table.
+    // Shows the first ButtonCount buttons with the captions and commands of the table; done on every change
+    // ButtonTable tells while the window is loaded.
     void RefreshButtons();
 
     void usic_Click(qint16 Index);

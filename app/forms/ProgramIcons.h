@@ -1,42 +1,39 @@
 #pragma once
 
+#include "InstalledIconNames.h"
+
 #include <QIcon>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
-// The icons the user buttons show, from the freedesktop icon theme.
+// The icons the user buttons show, from the freedesktop icon theme: the theme set up for a bare window
+// manager, and the lookup of a button's icon. The names a command may go by are ProgramIconNames'; keeping
+// answers for the run is the window's.
 namespace ProgramIcons {
-// The icon theme name for a command's program: the program's file name ("firefox" for
-// "firefox --private-window", "gimp" for "/usr/bin/gimp %f"). Wrappers that only change how a program runs
-// are looked through ("env A=1 prog" is prog's); "xdg-open <file>" and "gio open <file>" stand for the
-// file's type ("application-pdf", "folder"). Empty when the command names no program.
-QString NameForCommand(const QString& command);
+// Sets the theme up when it has not been, or QIcon::themeName() changed since: on a bare window manager Qt's
+// theme is empty or hicolor alone, which holds few icons, so a full theme that is installed is taken; a theme
+// the desktop chose is left alone. Gives the set-up's serial number, which changes with each set-up.
+quint64 EnsureThemeSetUp();
+// The serial number of the set-up in force; 0 when the theme is not set up, or changed since.
+quint64 ThemeSetUpInForce();
+// The next EnsureThemeSetUp() sets the theme up again, for when the icon folders change under a running
+// program.
+void ForgetThemeSetUp();
 
-// Every theme name that may stand for a command, best first: for "xdg-open report.pdf" the file type's
-// icon, its generic one ("x-office-document"), then "xdg-open"; for other commands NameForCommand alone.
-QStringList NamesForCommand(const QString& command);
+// Where the set-up theme's icons are looked for.
+IconFolders CurrentFolders();
+
+// The icon a button shows: `stored` (an icon theme name, or an absolute path of a picture file, as a
+// desktop entry's Icon key gives it) when it can be found; else the first of `names` (guessed from its
+// command) that the theme has; else the generic program picture (never a null icon). `known`, when given,
+// spares asking the theme for guessed names it does not hold.
+QIcon Resolve(const QString& stored, const QStringList& names, const InstalledIconNames* known);
 
 // What a button stores as its icon when it is added or modified: `entryIcon` (the Icon of the desktop
 // entry the command came from) when not empty; else the theme name of the command's program when the
 // theme has that icon; else empty (the generic program picture is shown).
 QString ChoiceFor(const QString& entryIcon, const QString& command);
 
-// The icon a button shows: `stored` (an icon theme name, or an absolute path of a picture file, as a
-// desktop entry's Icon key gives it) when it can be found; else the theme icon named after the command's
-// program; else the generic program picture (never a null icon). Each answer is kept for the run, so
-// reopening the window looks nothing up again.
-QIcon For(const QString& stored, const QString& command);
-
-// The icon For() gave for the same two before, without looking anything up; nothing when it has not been
-// asked yet. Lets a window show what is known at once and look up the rest after it is on the screen.
-std::optional<QIcon> Known(const QString& stored, const QString& command);
-
 // The generic program picture.
 QIcon Generic();
-
-// Drops the kept answers; the next lookup sets the theme up again. For when the icon folders change under
-// a running program. A change of QIcon::themeName() is noticed without it.
-void Forget();
 } // namespace ProgramIcons

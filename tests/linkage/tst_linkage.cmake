@@ -83,12 +83,13 @@ string(REPLACE "," ";" CRYPTO_LINKED "${CRYPTO_LINKED}")
 string(REPLACE "," ";" DIRECT_LINKS "${DIRECT_LINKS}")
 set(broken)
 
-# The Qt Core rooms: the store, the password work, launching and the services' interfaces run without a
-# window system, in the tests that link them alone and in the password child.
+# The Qt Core rooms: the store, the password work, launching, the icon names of a command, the services'
+# interfaces and the icon theme readers run without a window system, in the tests that link them alone and in
+# the password child. CORE_LINKED holds what orvane_core and orvane_icontheme link.
 set(forbidden ${CORE_LINKED})
 list(FILTER forbidden INCLUDE REGEX "^(Qt6::(Gui|Widgets|DBus|WebEngine.*)|Orvane::Xcb.*|OpenSSL::.*)$")
 if(forbidden)
-    list(APPEND broken "orvane_core links ${forbidden}")
+    list(APPEND broken "orvane_core or orvane_icontheme links ${forbidden}")
 endif()
 if(NOT "Qt6::Core" IN_LIST CORE_LINKED)
     list(APPEND broken "orvane_core does not link Qt6::Core, so the check of what it links read nothing")
@@ -153,7 +154,7 @@ foreach(file IN LISTS product_sources)
             if(header MATCHES "^Q")
                 list(APPEND broken "${name} includes <${header}>: the crypto module uses no Qt")
             endif()
-        elseif(name MATCHES "^app/(core|store|password|launch)/")
+        elseif(name MATCHES "^app/(core|store|password|launch|iconnames|icontheme)/")
             if(header MATCHES "^Qt(Gui|Widgets)/" OR bare IN_LIST window_headers)
                 list(APPEND broken "${name} includes <${header}>, from Qt Gui or Widgets")
             endif()

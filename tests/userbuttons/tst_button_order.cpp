@@ -236,6 +236,8 @@ void TestButtonOrder::openModifyDialogFollowsItsButton_data()
     QTest::newRow("one before it moved past it") << 0 << 3 << QList<int>{1, 2, 3, 0, 4};
     QTest::newRow("one after it moved before it") << 4 << 1 << QList<int>{0, 4, 1, 2, 3};
     QTest::newRow("one moved on the far side") << 3 << 4 << QList<int>{0, 1, 2, 4, 3};
+    QTest::newRow("one before it dropped onto its place") << 0 << 2 << QList<int>{1, 2, 0, 3, 4};
+    QTest::newRow("one after it dropped onto its place") << 4 << 2 << QList<int>{0, 1, 4, 2, 3};
 }
 
 void TestButtonOrder::openModifyDialogFollowsItsButton()

@@ -1,3 +1,5 @@
+// Longer than most files, on purpose: the whole of one window offscreen (layout, focus, modes, clicks, the
+// dialogs it opens, drops, icons), each case on the small helpers below; cut apart, the parts would repeat them.
 #include "UserButtonsFixture.h"
 
 #include "ProgramIcons.h"
@@ -345,8 +347,14 @@ void TestFrmuser::deleteClickRemovesAndShifts()
 
     auto& form = DefaultForms::Get<frmuser>();
     form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(form.Window()));
     QTest::mouseClick(form.cmddel, Qt::LeftButton);
     QTest::mouseClick(Button(form, index), Qt::LeftButton);
+
+    // The focus stays among the user buttons, on the one now in the deleted one's place or, for the last,
+    // on the new last one.
+    if (count > 1)
+        QCOMPARE(QApplication::focusWidget(), Button(form, std::min(index, count - 2)));
 
     // The table, with the freed last place emptied.
     QCOMPARE(int(Module1::ButtonCount), count - 1);

@@ -1,5 +1,8 @@
+// Longer than most files, on purpose: every case reads the one fixture of themes, pictures and damaged files
+// that initTestCase() writes, so the lookups are judged against the same installed icons.
 #include "ProgramIcons.h"
 #include "ScopedVariable.h"
+#include "ShownIcons.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -109,18 +112,15 @@ private:
 };
 } // namespace
 
-// The icons of the user buttons: a desktop entry's icon by theme name or file, else the program's own, else
-// the generic picture; outside input checked; the theme set up for a bare window manager. A fixture theme
+// The icons of the user buttons as the window looks them up: a desktop entry's icon by theme name or file,
+// else the program's own, else the generic picture; outside input checked; the theme set up for a bare window
+// manager; the answers kept for the run. A fixture theme
 // keeps the answers independent of the machine's themes, but for one test of the real ones.
-class TestProgramIcons : public QObject {
+class TestShownIcons : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void init();
-    void nameForCommand_data();
-    void nameForCommand();
-    void namesForCommand_data();
-    void namesForCommand();
     void shownIcon_data();
     void shownIcon();
     void outsideInputRefused_data();
@@ -132,6 +132,7 @@ private slots:
     void choice_data();
     void choice();
     void choiceSeesIconsInstalledDuringTheRun();
+    void choiceOnABareWindowManager();
     void answersAreKeptForTheRun();
     void anotherThemeIsNoticed();
     void iconCacheOfATheme_data();
@@ -143,22 +144,31 @@ private:
     QString Path(const QString& relative) const { return root_.filePath(relative); }
     QString Expand(QString text) const { return text.replace(u'@', root_.path()); }
     void WriteIcon(const QString& relative, const QColor& colour, int side = 16, const char* format = "PNG");
+    void WritePicture(const QString& relative, const QColor& colour, QSize size, const char* format = "PNG");
     void WriteFile(const QString& relative, const QByteArray& data);
     void WriteTheme(const QString& folder, const QByteArray& inherits);
+    // An .ico of a 32-pixel drawing in Vector's colour, then a 16-pixel one in Picture's.
+    void WriteTwoSizeIco(const QString& relative);
 
     QTemporaryDir root_;
     std::optional<ScopedVariable> dataDirs_;
 };
 
-void TestProgramIcons::WriteIcon(const QString& relative, const QColor& colour, int side, const char* format)
+void TestShownIcons::WriteIcon(const QString& relative, const QColor& colour, int side, const char* format)
 {
-    QImage image(side, side, QImage::Format_ARGB32);
+    WritePicture(relative, colour, QSize(side, side), format);
+}
+
+void TestShownIcons::WritePicture(const QString& relative, const QColor& colour, QSize size,
+                                  const char* format)
+{
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(colour);
     QVERIFY(QDir().mkpath(QFileInfo(Path(relative)).path()));
     QVERIFY(image.save(Path(relative), format));
 }
 
-void TestProgramIcons::WriteFile(const QString& relative, const QByteArray& data)
+void TestShownIcons::WriteFile(const QString& relative, const QByteArray& data)
 {
     QVERIFY(QDir().mkpath(QFileInfo(Path(relative)).path()));
     QFile file(Path(relative));
@@ -166,7 +176,7 @@ void TestProgramIcons::WriteFile(const QString& relative, const QByteArray& data
     QCOMPARE(file.write(data), data.size());
 }
 
-void TestProgramIcons::WriteTheme(const QString& folder, const QByteArray& inherits)
+void TestShownIcons::WriteTheme(const QString& folder, const QByteArray& inherits)
 {
     WriteFile(folder + "/index.theme"_L1,
               "[Icon Theme]\nName=Fixture\n" + inherits +
@@ -175,7 +185,30 @@ void TestProgramIcons::WriteTheme(const QString& folder, const QByteArray& inher
                   "[scalable/apps]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
 }
 
-void TestProgramIcons::initTestCase()
+void TestShownIcons::WriteTwoSizeIco(const QString& relative)
+{
+    // Qt writes one image an .ico: two files of one image each become one file of two. Each is a 6-byte
+    // header and a 16-byte entry whose last 4 bytes are the image's offset, then the image.
+    QByteArray images[2];
+    QByteArray entries;
+    const std::pair<int, QColor> sizes[] = {{32, Vector}, {16, Picture}};
+    for (int i = 0; i < 2; ++i) {
+        const QString one = relative + u".%1"_s.arg(i);
+        WriteIcon(one, sizes[i].second, sizes[i].first, "ICO");
+        QFile file(Path(one));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        QCOMPARE(quint8(data[4]), quint8(1));
+        images[i] = data.mid(22);
+        entries += data.mid(6, 12);
+        const quint32 offset = 6 + 2 * 16 + (i == 0 ? 0 : quint32(images[0].size()));
+        for (int byte = 0; byte < 4; ++byte)
+            entries += char((offset >> (8 * byte)) & 0xff);
+    }
+    WriteFile(relative, QByteArray("\0\0\1\0\2\0", 6) + entries + images[0] + images[1]);
+}
+
+void TestShownIcons::initTestCase()
 {
     QVERIFY(root_.isValid());
     // A full theme of the list, one the list does not name, and a folder named like a listed theme that holds
@@ -207,6 +240,7 @@ void TestProgramIcons::initTestCase()
     WriteIcon(u"pictures/picture.png"_s, Picture, 32);
     WriteIcon(u"pictures/picture.ico"_s, Picture, 32, "ICO");
     WriteIcon(u"pictures/picture.xpm"_s, Picture, 16, "XPM");
+    WriteTwoSizeIco(u"pictures/sizes.ico"_s);
     WriteFile(u"pictures/vector.svg"_s, "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48'>"
                                         "<rect width='48' height='48' fill='#0000ff'/></svg>");
     QVERIFY(QFile::link(Path(u"pictures/picture.png"_s), Path(u"pictures/link.png"_s)));
@@ -216,14 +250,16 @@ void TestProgramIcons::initTestCase()
     const QByteArray png = picture.readAll();
     WriteFile(u"pictures/large.png"_s, png + QByteArray(2 * 1024 * 1024, '\0'));
     WriteFile(u"pictures/picture.txt"_s, png);
-    WriteIcon(u"pictures/huge.png"_s, Picture, 1100); // a small file, but long to decode
+    WriteIcon(u"pictures/huge.png"_s, Picture, 1100);                // a small file, but long to decode
+    WritePicture(u"pictures/tall.png"_s, Picture, QSize(16, 20000)); // one side within bounds, the other not
+    WritePicture(u"pictures/wide.png"_s, Picture, QSize(20000, 16));
     QCOMPARE(::mkfifo(QFile::encodeName(Path(u"pictures/fifo.png"_s)).constData(), 0600), 0);
     QVERIFY(QDir().mkpath(Path(u"pictures/folder.png"_s)));
     QVERIFY(QFile::link(u"/dev/zero"_s, Path(u"pictures/device.png"_s)));
     QVERIFY(QDir().mkpath(Path(u"docs"_s)));
 }
 
-void TestProgramIcons::init()
+void TestShownIcons::init()
 {
     dataDirs_.reset();
     dataDirs_.emplace("XDG_DATA_DIRS", QFile::encodeName(Path(u"share"_s)) + ":/usr/local/share:/usr/share");
@@ -231,69 +267,10 @@ void TestProgramIcons::init()
     QIcon::setThemeName(u"breeze"_s);
     QIcon::setFallbackThemeName(QString());
     QIcon::setFallbackSearchPaths({});
-    ProgramIcons::Forget();
+    ShownIcons::Forget();
 }
 
-void TestProgramIcons::nameForCommand_data()
-{
-    QTest::addColumn<QString>("command"); // "@" stands for the fixture folder
-    QTest::addColumn<QString>("name");
-    QTest::newRow("Program") << u"firefox --private-window"_s << u"firefox"_s;
-    QTest::newRow("Path") << u"/usr/bin/gimp %f"_s << u"gimp"_s;
-    QTest::newRow("QuotedPathWithBlanks") << u"\"/opt/My Apps/tool\" --x"_s << u"tool"_s;
-    QTest::newRow("SingleQuotedPath") << u"'/opt/My Apps/tool'"_s << u"tool"_s;
-    QTest::newRow("WindowsProgram") << u"C:\\tools\\Notepad.EXE /a"_s << u"Notepad"_s;
-    QTest::newRow("Exe") << u"setup.exe"_s << u"setup"_s;
-    QTest::newRow("EnvAssignments") << u"env LANG=C GDK_SCALE=2 inkscape --x"_s << u"inkscape"_s;
-    QTest::newRow("EnvOptions") << u"env -i -u HOME --chdir /tmp /usr/bin/prog --x"_s << u"prog"_s;
-    QTest::newRow("WrappersInARow") << u"nice -n 10 nohup setsid prog"_s << u"prog"_s;
-    QTest::newRow("Sudo") << u"sudo -u admin synaptic"_s << u"synaptic"_s;
-    QTest::newRow("EndOfOptions") << u"env -- prog"_s << u"prog"_s;
-    QTest::newRow("WrapperAlone") << u"env A=1"_s << u"env"_s;
-    QTest::newRow("Shell") << u"sh -c 'firefox; gimp'"_s << u"sh"_s;
-    QTest::newRow("Bash") << u"/bin/bash -c x"_s << u"bash"_s;
-    QTest::newRow("Flatpak") << u"flatpak run --branch=stable org.gimp.GIMP"_s << u"org.gimp.GIMP"_s;
-    QTest::newRow("Empty") << QString() << QString();
-    QTest::newRow("Blank") << u"   "_s << QString();
-    QTest::newRow("NoFileName") << u"/usr/bin/.."_s << QString();
-    QTest::newRow("OpenDocument") << u"xdg-open \"/home/u/My report.pdf\""_s << u"application-pdf"_s;
-    QTest::newRow("OpenFolderBySlash") << u"xdg-open /nowhere/u/"_s << u"folder"_s;
-    QTest::newRow("OpenFolder") << u"xdg-open @/docs"_s << u"folder"_s;
-    QTest::newRow("GioOpen") << u"gio open notes.txt"_s << u"text-plain"_s;
-    QTest::newRow("OpenFileUrl") << u"xdg-open file:///home/u/a.png"_s << u"image-png"_s;
-    QTest::newRow("OpenWebPage") << u"xdg-open https://example.org/x"_s << u"web-browser"_s;
-    QTest::newRow("OpenOtherUrl") << u"xdg-open mailto:u@example.org"_s << u"xdg-open"_s;
-    QTest::newRow("XdgOpenAlone") << u"xdg-open"_s << u"xdg-open"_s;
-    QTest::newRow("XdgOpenOption") << u"xdg-open --version"_s << u"xdg-open"_s;
-    QTest::newRow("GioOther") << u"gio info x.pdf"_s << u"gio"_s;
-}
-
-void TestProgramIcons::nameForCommand()
-{
-    QFETCH(QString, command);
-    QFETCH(QString, name);
-    QCOMPARE(ProgramIcons::NameForCommand(Expand(command)), name);
-}
-
-void TestProgramIcons::namesForCommand_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QStringList>("names");
-    QTest::newRow("Program") << u"/usr/bin/gimp %f"_s << QStringList{u"gimp"_s};
-    QTest::newRow("Document") << u"xdg-open report.pdf"_s
-                              << QStringList{u"application-pdf"_s, u"x-office-document"_s, u"xdg-open"_s};
-    QTest::newRow("Folder") << u"gio open @/docs"_s << QStringList{u"folder"_s, u"gio"_s};
-    QTest::newRow("Nothing") << u""_s << QStringList();
-}
-
-void TestProgramIcons::namesForCommand()
-{
-    QFETCH(QString, command);
-    QFETCH(QStringList, names);
-    QCOMPARE(ProgramIcons::NamesForCommand(Expand(command)), names);
-}
-
-void TestProgramIcons::shownIcon_data()
+void TestShownIcons::shownIcon_data()
 {
     QTest::addColumn<QString>("stored"); // "@" stands for the fixture folder
     QTest::addColumn<QString>("command");
@@ -307,6 +284,7 @@ void TestProgramIcons::shownIcon_data()
     QTest::newRow("UnthemedName") << u"fixture-pixmap-only"_s << u"x"_s << PixmapOnly;
     QTest::newRow("AbsolutePath") << u"@/pictures/picture.png"_s << u"fixture-prog"_s << Picture;
     QTest::newRow("AbsolutePathIco") << u"@/pictures/picture.ico"_s << u"x"_s << Picture;
+    QTest::newRow("AbsolutePathIcoOfTwoSizes") << u"@/pictures/sizes.ico"_s << u"x"_s << Picture;
     QTest::newRow("AbsolutePathXpm") << u"@/pictures/picture.xpm"_s << u"x"_s << Picture;
     QTest::newRow("AbsolutePathScalable") << u"@/pictures/vector.svg"_s << u"x"_s << Vector;
     QTest::newRow("AbsolutePathThroughLink") << u"@/pictures/link.png"_s << u"x"_s << Picture;
@@ -331,23 +309,25 @@ void TestProgramIcons::shownIcon_data()
     QTest::newRow("GoneAndUnknown") << u"fixture-gone"_s << u"no-such-program-4711"_s << GenericPicture;
 }
 
-void TestProgramIcons::shownIcon()
+void TestShownIcons::shownIcon()
 {
     QFETCH(QString, stored);
     QFETCH(QString, command);
     QFETCH(QColor, colour);
-    const QIcon icon = ProgramIcons::For(Expand(stored), Expand(command));
+    const QIcon icon = ShownIcons::For(Expand(stored), Expand(command));
     QVERIFY(!icon.isNull());
     QVERIFY2(Shows(icon, colour), qPrintable(u"shows "_s + Describe(icon)));
 }
 
-void TestProgramIcons::outsideInputRefused_data()
+void TestShownIcons::outsideInputRefused_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::newRow("Fifo") << u"@/pictures/fifo.png"_s;
     QTest::newRow("Folder") << u"@/pictures/folder.png"_s;
     QTest::newRow("LargerThanOneMiB") << u"@/pictures/large.png"_s;
     QTest::newRow("TooManyPixels") << u"@/pictures/huge.png"_s;
+    QTest::newRow("TallAndThin") << u"@/pictures/tall.png"_s;
+    QTest::newRow("WideAndFlat") << u"@/pictures/wide.png"_s;
     QTest::newRow("NotAPictureSuffix") << u"@/pictures/picture.txt"_s;
     QTest::newRow("DeviceThroughLink") << u"@/pictures/device.png"_s;
     QTest::newRow("ClimbsOutOfTheTheme") << u"../escaped"_s;
@@ -355,17 +335,17 @@ void TestProgramIcons::outsideInputRefused_data()
 }
 
 // Each stored value would show a picture if it were taken; refused, the program's icon shows.
-void TestProgramIcons::outsideInputRefused()
+void TestShownIcons::outsideInputRefused()
 {
     QFETCH(QString, stored);
     FifoWatchdog watchdog(Path(u"pictures/fifo.png"_s));
-    const QIcon icon = ProgramIcons::For(Expand(stored), u"fixture-prog"_s);
+    const QIcon icon = ShownIcons::For(Expand(stored), u"fixture-prog"_s);
     const bool shown = Shows(icon, Program);
     QVERIFY2(!watchdog.Stop(), "the lookup waited on a FIFO");
     QVERIFY2(shown, qPrintable(u"shows "_s + Describe(icon)));
 }
 
-void TestProgramIcons::missingTheme_data()
+void TestShownIcons::missingTheme_data()
 {
     QTest::addColumn<QStringList>("searchPaths");
     QTest::addColumn<QString>("theme");
@@ -375,7 +355,7 @@ void TestProgramIcons::missingTheme_data()
 }
 
 // Nothing to be found is no fault: the generic picture shows.
-void TestProgramIcons::missingTheme()
+void TestShownIcons::missingTheme()
 {
     QFETCH(QStringList, searchPaths);
     QFETCH(QString, theme);
@@ -385,13 +365,13 @@ void TestProgramIcons::missingTheme()
     QIcon::setThemeName(theme);
     for (const auto& [stored, command] : {std::pair(u"fixture-editor"_s, u"fixture-prog"_s),
                                           std::pair(QString(), u"/usr/bin/fixture-prog"_s)}) {
-        const QIcon icon = ProgramIcons::For(stored, command);
+        const QIcon icon = ShownIcons::For(stored, command);
         QVERIFY2(Shows(icon, GenericPicture), qPrintable(u"shows "_s + Describe(icon)));
     }
     QCOMPARE(ProgramIcons::ChoiceFor(QString(), u"fixture-prog"_s), QString());
 }
 
-void TestProgramIcons::bareWindowManager_data()
+void TestShownIcons::bareWindowManager_data()
 {
     QTest::addColumn<QString>("searchPath");
     QTest::addColumn<QString>("given"); // by the platform, before the first lookup
@@ -404,7 +384,7 @@ void TestProgramIcons::bareWindowManager_data()
     QTest::newRow("NoFullTheme") << u"bare"_s << QString() << u"hicolor"_s << GenericPicture;
 }
 
-void TestProgramIcons::bareWindowManager()
+void TestShownIcons::bareWindowManager()
 {
     QFETCH(QString, searchPath);
     QFETCH(QString, given);
@@ -414,10 +394,10 @@ void TestProgramIcons::bareWindowManager()
     QIcon::setThemeName(given);
     // A session that names its own data folders only: /usr/share/pixmaps is searched all the same.
     const ScopedVariable dataDirs("XDG_DATA_DIRS", QFile::encodeName(Path(u"share"_s)));
-    ProgramIcons::Forget();
+    ShownIcons::Forget();
     QCOMPARE(QIcon::themeName(), given); // nothing is done before a lookup
 
-    const QIcon icon = ProgramIcons::For(u"fixture-editor"_s, u"x"_s);
+    const QIcon icon = ShownIcons::For(u"fixture-editor"_s, u"x"_s);
     QCOMPARE(QIcon::themeName(), theme);
     QCOMPARE(QIcon::fallbackThemeName(), u"hicolor"_s);
     QVERIFY2(Shows(icon, editor), qPrintable(u"shows "_s + Describe(icon)));
@@ -425,10 +405,10 @@ void TestProgramIcons::bareWindowManager()
     const QStringList unthemed = QIcon::fallbackSearchPaths();
     QVERIFY2(unthemed.contains(Path(u"share/pixmaps"_s)), qPrintable(unthemed.join(u", ")));
     QVERIFY2(unthemed.contains(u"/usr/share/pixmaps"_s), qPrintable(unthemed.join(u", ")));
-    QVERIFY(Shows(ProgramIcons::For(QString(), u"fixture-pixmap-only"_s), PixmapOnly));
+    QVERIFY(Shows(ShownIcons::For(QString(), u"fixture-pixmap-only"_s), PixmapOnly));
 }
 
-void TestProgramIcons::choice_data()
+void TestShownIcons::choice_data()
 {
     QTest::addColumn<QString>("entryIcon");
     QTest::addColumn<QString>("command");
@@ -445,7 +425,7 @@ void TestProgramIcons::choice_data()
     QTest::newRow("Nothing") << QString() << QString() << QString();
 }
 
-void TestProgramIcons::choice()
+void TestShownIcons::choice()
 {
     QFETCH(QString, entryIcon);
     QFETCH(QString, command);
@@ -454,39 +434,50 @@ void TestProgramIcons::choice()
 }
 
 // A program installed while the bar runs gets its icon when its button is added.
-void TestProgramIcons::choiceSeesIconsInstalledDuringTheRun()
+void TestShownIcons::choiceSeesIconsInstalledDuringTheRun()
 {
-    QVERIFY(Shows(ProgramIcons::For(QString(), u"fixture-late"_s), GenericPicture));
+    QVERIFY(Shows(ShownIcons::For(QString(), u"fixture-late"_s), GenericPicture));
     WriteIcon(u"icons/breeze/16x16/apps/fixture-late.png"_s, Late);
     const QString stored = ProgramIcons::ChoiceFor(QString(), u"fixture-late --x"_s);
     QCOMPARE(stored, u"fixture-late"_s);
-    const QIcon icon = ProgramIcons::For(stored, u"fixture-late --x"_s);
+    const QIcon icon = ShownIcons::For(stored, u"fixture-late --x"_s);
     QVERIFY2(Shows(icon, Late), qPrintable(u"shows "_s + Describe(icon)));
     QVERIFY(QFile::remove(Path(u"icons/breeze/16x16/apps/fixture-late.png"_s)));
 }
 
-void TestProgramIcons::answersAreKeptForTheRun()
+// A button added before any icon was shown: its choice is made in the full theme the lookups will use.
+void TestShownIcons::choiceOnABareWindowManager()
+{
+    QIcon::setThemeName(QString());
+    ShownIcons::Forget();
+    QCOMPARE(ProgramIcons::ChoiceFor(QString(), u"fixture-editor --x"_s), u"fixture-editor"_s);
+    QCOMPARE(QIcon::themeName(), u"breeze"_s);
+}
+
+void TestShownIcons::answersAreKeptForTheRun()
 {
     WriteIcon(u"pictures/kept.png"_s, Picture);
     const QString stored = Path(u"pictures/kept.png"_s);
-    const QIcon first = ProgramIcons::For(stored, u"fixture-prog"_s);
+    const QIcon first = ShownIcons::For(stored, u"fixture-prog"_s);
     QVERIFY(Shows(first, Picture));
     QVERIFY(QFile::remove(stored));
     // Looked up again, the picture would be gone. Commands of the same program share the answer.
     for (const QString& command : {u"fixture-prog"_s, u"/usr/bin/fixture-prog --other"_s}) {
-        const QIcon again = ProgramIcons::For(stored, command);
+        const QIcon again = ShownIcons::For(stored, command);
         QCOMPARE(again.cacheKey(), first.cacheKey());
     }
-    ProgramIcons::Forget();
-    QVERIFY(Shows(ProgramIcons::For(stored, u"fixture-prog"_s), Program));
+    ShownIcons::Forget();
+    QVERIFY(Shows(ShownIcons::For(stored, u"fixture-prog"_s), Program));
 }
 
 // The desktop changed its theme: what the old one lacked may be found now.
-void TestProgramIcons::anotherThemeIsNoticed()
+void TestShownIcons::anotherThemeIsNoticed()
 {
-    QVERIFY(Shows(ProgramIcons::For(QString(), u"fixture-zzz-only"_s), GenericPicture));
+    QVERIFY(Shows(ShownIcons::For(QString(), u"fixture-zzz-only"_s), GenericPicture));
     QIcon::setThemeName(u"Zzz"_s);
-    const QIcon icon = ProgramIcons::For(QString(), u"fixture-zzz-only"_s);
+    // What was kept for the old theme is not shown at once under the new one.
+    QVERIFY(!ShownIcons::Known(QString(), u"fixture-zzz-only"_s));
+    const QIcon icon = ShownIcons::For(QString(), u"fixture-zzz-only"_s);
     QVERIFY2(Shows(icon, OtherTheme), qPrintable(u"shows "_s + Describe(icon)));
 }
 
@@ -499,7 +490,7 @@ bool SetChanged(const QString& path, int secondsAgo)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
-void TestProgramIcons::iconCacheOfATheme_data()
+void TestShownIcons::iconCacheOfATheme_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("current"); // no folder newer than the cache
@@ -511,7 +502,7 @@ void TestProgramIcons::iconCacheOfATheme_data()
 
 // GTK's icon-theme.cache, as packages leave it beside the themes they install: it is read instead of the
 // theme's folders while it is current.
-void TestProgramIcons::iconCacheOfATheme()
+void TestShownIcons::iconCacheOfATheme()
 {
     QFETCH(QString, name);
     QFETCH(bool, current);
@@ -534,12 +525,12 @@ void TestProgramIcons::iconCacheOfATheme()
 
     QIcon::setThemeSearchPaths({Path(folder)});
     QIcon::setThemeName(u"cached"_s);
-    ProgramIcons::Forget();
-    const QIcon icon = ProgramIcons::For(QString(), name);
+    ShownIcons::Forget();
+    const QIcon icon = ShownIcons::For(QString(), name);
     QVERIFY2(Shows(icon, colour), qPrintable(u"shows "_s + Describe(icon)));
 }
 
-void TestProgramIcons::genericPictureHasBothSizes()
+void TestShownIcons::genericPictureHasBothSizes()
 {
     const QIcon generic = ProgramIcons::Generic();
     QVERIFY(!generic.isNull());
@@ -554,21 +545,21 @@ void TestProgramIcons::genericPictureHasBothSizes()
 
 // The machine's own themes (adwaita-icon-theme and hicolor, installed by tools/setup.sh), found the way the
 // program finds them on a bare window manager: no theme name, the platform's folders.
-void TestProgramIcons::realThemesOfTheMachine()
+void TestShownIcons::realThemesOfTheMachine()
 {
     QVERIFY2(QFileInfo::exists(u"/usr/share/icons/Adwaita/index.theme"_s),
              "adwaita-icon-theme is not installed (tools/setup.sh test)");
     const ScopedVariable dataDirs("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
     QIcon::setThemeSearchPaths({});
     QIcon::setThemeName(QString());
-    ProgramIcons::Forget();
+    ShownIcons::Forget();
     const QImage generic = Pixels(ProgramIcons::Generic());
     // Adwaita has these at 24 and 48 pixels and in its scalable folders, hicolor none of them.
     for (const auto& [stored, command] :
          {std::pair(u"utilities-terminal"_s, u"no-such-program-4711"_s),
           std::pair(QString(), u"/usr/bin/utilities-terminal -e top"_s),
           std::pair(QString(), u"xdg-open /tmp"_s), std::pair(QString(), u"xdg-open /tmp/notes.txt"_s)}) {
-        const QIcon icon = ProgramIcons::For(stored, command);
+        const QIcon icon = ShownIcons::For(stored, command);
         const QImage image = Pixels(icon);
         QVERIFY2(image.size() == QSize(16, 16) && image != generic,
                  qPrintable(command + u" shows "_s + Describe(icon) + u" in theme "_s + QIcon::themeName()));
@@ -576,5 +567,5 @@ void TestProgramIcons::realThemesOfTheMachine()
     QCOMPARE(QIcon::themeName(), u"Adwaita"_s);
 }
 
-QTEST_MAIN(TestProgramIcons)
-#include "tst_program_icons.moc"
+QTEST_MAIN(TestShownIcons)
+#include "tst_shown_icons.moc"

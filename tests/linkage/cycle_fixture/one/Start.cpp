@@ -1,0 +1,2 @@
+#include "Start.h"
+#include "Middle.h"

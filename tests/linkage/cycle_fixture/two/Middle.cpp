@@ -1,0 +1,3 @@
+#include "Middle.h"
+#include "End.h"
+#include <QString>
