@@ -1,6 +1,6 @@
 #include "CompositorLock.h"
 
-#include "LockScreen.h"
+#include "LockEvents.h"
 #include "MessageService.h"
 #include "Module1.h"
 #include "SessionLockLink.h"

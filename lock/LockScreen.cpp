@@ -30,11 +30,6 @@ void WaitUntilShown(QWidget* window)
 }
 } // namespace
 
-LockEvents& LockEvents::Instance()
-{
-    return AppSingleton<LockEvents>();
-}
-
 namespace {
 bool CoverIsUp()
 {

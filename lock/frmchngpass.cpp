@@ -1,7 +1,7 @@
 #include "frmchngpass.h"
 
 #include "DialogWindow.h"
-#include "LockScreen.h"
+#include "LockEvents.h"
 #include "MessageService.h"
 #include "Module1.h"
 #include "PasswordBox.h"

@@ -2,8 +2,8 @@
 
 #include "Decoration.h"
 #include "GraphicalButton.h"
+#include "LockEvents.h"
 #include "LockGuard.h"
-#include "LockScreen.h"
 #include "Module1.h"
 #include "SharpPictures.h"
 #include "Twips.h"

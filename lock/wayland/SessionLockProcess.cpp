@@ -2,8 +2,8 @@
 
 #include "CommandRunner.h"
 #include "InstallationSettings.h"
+#include "LockEvents.h"
 #include "LockMirror.h"
-#include "LockScreen.h"
 #include "MessageService.h"
 #include "Module1.h"
 #include "PasswordWork.h"

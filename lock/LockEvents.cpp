@@ -1,0 +1,8 @@
+#include "LockEvents.h"
+
+namespace Lock {
+LockEvents& LockEvents::Instance()
+{
+    return AppSingleton<LockEvents>();
+}
+} // namespace Lock
