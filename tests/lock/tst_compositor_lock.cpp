@@ -49,7 +49,9 @@ private:
     }
     QString WaitFor(const QString& name) const
     {
-        return QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done").arg(Path(name));
+        // Also ends once the test's folder is gone, so no lock process outlives the test.
+        return QStringLiteral("while [ ! -e '%1' ] && [ -d '%2' ]; do sleep 0.02; done")
+            .arg(Path(name), dir_->path());
     }
     void Touch(const QString& name) const
     {
