@@ -4,12 +4,45 @@
 
 #include <wayland-server-core.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
+// A binary PPM of the picture, for a test to look at: a new file of the tester's, never one followed
+// through a link.
+bool writePicture(const Picture& picture, const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    std::string data =
+        "P6\n" + std::to_string(picture.width) + ' ' + std::to_string(picture.height) + "\n255\n";
+    data.reserve(data.size() + picture.pixels.size() * 3);
+    for (const uint32_t pixel : picture.pixels) {
+        data += char((pixel >> 16) & 0xff);
+        data += char((pixel >> 8) & 0xff);
+        data += char(pixel & 0xff);
+    }
+    std::string_view left = data;
+    while (!left.empty()) {
+        const ssize_t written = write(fd, left.data(), left.size());
+        if (written <= 0) {
+            close(fd);
+            return false;
+        }
+        left.remove_prefix(size_t(written));
+    }
+    return close(fd) == 0;
+}
+
 constexpr uint32_t leftButton = 0x110; // BTN_LEFT
 constexpr size_t maxOutputs = 16;
 
@@ -142,6 +175,15 @@ ControlChannel::Answer Commands::run(std::string_view line)
         std::snprintf(hex, sizeof hex, "%06x",
                       picture.pixels[static_cast<size_t>(*y) * picture.width + *x] & 0xffffffu);
         return {std::string("ok ") + hex};
+    }
+    if (command == "dump" && arguments == 2) {
+        const Output* output = outputArgument(1);
+        if (!output)
+            return {"error no-output"};
+        const Surface* surface = server_.lock.surfaceOn(*output, true);
+        if (!surface)
+            return {"error no-buffer"};
+        return {std::string(writePicture(surface->picture(), std::string(words[2])) ? "ok" : "error cannot-write")};
     }
     if (command == "key" && arguments == 1)
         return {keyAnswer(server_.seat.tap(words[1]), server_.seat)};

@@ -3,8 +3,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -473,6 +475,15 @@ void TestTestCompositor::pixelReadsBackTheLastCommittedPicture()
     QCOMPARE(compositor.command(QStringLiteral("pixel 0 %1 0").arg(width)),
              QStringLiteral("error out-of-range"));
     QCOMPARE(compositor.command(QStringLiteral("pixel 1 0 0")), QStringLiteral("error no-output"));
+    // The whole picture, as a test takes it to look at.
+    QTemporaryDir pictures;
+    const QString dumped = pictures.filePath(QStringLiteral("output.ppm"));
+    QCOMPARE(compositor.command(QStringLiteral("dump 0 %1").arg(dumped)), QStringLiteral("ok"));
+    QImage image(dumped);
+    QCOMPARE(image.size(), QSize(width, height));
+    QCOMPARE(image.pixel(width / 2 + 1, height / 3) & 0xffffff,
+             pattern(width / 2 + 1, height / 3) & 0xffffff);
+    QCOMPARE(compositor.command(QStringLiteral("dump 0 relative.ppm")), QStringLiteral("error cannot-write"));
 
     // The picture is the compositor's copy: a later commit replaces it, a change in the released buffer does
     // not.
