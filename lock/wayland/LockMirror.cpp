@@ -6,6 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QSocketNotifier>
@@ -48,6 +49,12 @@ Qt::MouseButton QtButton(std::uint32_t button)
     default:
         return Qt::NoButton;
     }
+}
+
+int TitleHeight()
+{
+    constexpr int TitlePadding = 8;
+    return QFontMetrics(QApplication::font()).height() + TitlePadding;
 }
 
 ulong Now()
@@ -171,19 +178,57 @@ void LockMirror::Draw(int output)
         const QWidget* cover = cover_();
         painter.fillRect(QRect(0, 0, width, height),
                          cover ? cover->palette().color(cover->backgroundRole()) : QColor(Qt::black));
-        for (QWidget* window : windows)
+        for (QWidget* window : windows) {
+            DrawTitleBar(painter, window);
             window->render(&painter, window->geometry().topLeft(), QRegion(),
                            QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
     }
     drawing_ = false;
     lock_.Present(output);
+}
+
+QRect LockMirror::FrameOf(const QWidget* window) const
+{
+    if (window == cover_())
+        return window->geometry();
+    return window->geometry().adjusted(0, -TitleHeight(), 0, 0);
+}
+
+QRect LockMirror::CloseBoxOf(const QWidget* window) const
+{
+    const QRect frame = FrameOf(window);
+    const int side = TitleHeight();
+    return QRect(frame.right() - side + 1, frame.top(), side, side);
+}
+
+void LockMirror::DrawTitleBar(QPainter& painter, const QWidget* window) const
+{
+    if (window == cover_())
+        return;
+    const QRect frame = FrameOf(window);
+    const QRect title(frame.topLeft(), QSize(frame.width(), TitleHeight()));
+    const bool active = window == QApplication::activeWindow();
+    const QPalette& palette = window->palette();
+    painter.fillRect(title, palette.color(active ? QPalette::Highlight : QPalette::Mid));
+    painter.setPen(palette.color(active ? QPalette::HighlightedText : QPalette::WindowText));
+    painter.setFont(QApplication::font());
+    constexpr int TitleIndent = 6;
+    const QRect closeBox = CloseBoxOf(window);
+    painter.drawText(title.adjusted(TitleIndent, 0, -closeBox.width(), 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     window->windowTitle());
+    if (window->windowFlags() & Qt::WindowCloseButtonHint ||
+        !(window->windowFlags() & Qt::CustomizeWindowHint))
+        painter.drawText(closeBox, Qt::AlignCenter, QStringLiteral("\u2715"));
+    painter.setPen(palette.color(QPalette::Dark));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
 }
 
 QWidget* LockMirror::WindowAt(const QPoint& place) const
 {
     const QList<QWidget*> windows = WindowsBottomUp();
     for (auto window = windows.crbegin(); window != windows.crend(); ++window) {
-        if ((*window)->geometry().contains(place))
+        if (FrameOf(*window).contains(place))
             return *window;
     }
     return nullptr;
@@ -246,6 +291,14 @@ void LockMirror::DeliverButton(double x, double y, std::uint32_t button, bool pr
     if (pressed && window != cover_() &&
         (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == window))
         window->activateWindow();
+    // The title bar is this process's own: its close box closes the window, as the box of a window manager's.
+    if (!window->geometry().contains(global.toPoint())) {
+        if (!pressed && window != cover_() && CloseBoxOf(window).contains(global.toPoint()) &&
+            (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == window))
+            window->close();
+        DrawSoon();
+        return;
+    }
     const QPointF local = global - window->geometry().topLeft();
     qt_handleMouseEvent(window->windowHandle(), local, global, buttons_, which,
                         pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, Modifiers(),

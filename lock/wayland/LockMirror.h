@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+class QPainter;
 class QWidget;
 
 namespace Lock {
@@ -42,6 +43,11 @@ private:
     void DrawSoon();
     void Draw(int output);
     QList<QWidget*> WindowsBottomUp() const;
+    // Where a window lies with its title bar, which this process draws as a window manager would: the lock
+    // window has none, every dialog and message its title and a close box.
+    QRect FrameOf(const QWidget* window) const;
+    QRect CloseBoxOf(const QWidget* window) const;
+    void DrawTitleBar(QPainter& painter, const QWidget* window) const;
     QWidget* WindowAt(const QPoint& place) const;
     void DeliverKey(const Key& key, bool repeated);
     void DeliverButton(double x, double y, std::uint32_t button, bool pressed);

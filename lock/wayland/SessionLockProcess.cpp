@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -96,6 +97,15 @@ void FillPlain(Lock::WaylandSessionLock& lock, int output)
     lock.Present(output);
 }
 
+// Qt's offscreen platform says of each raise and size hint that it has no window manager to pass it to; here
+// that is by design, and said every 200 ms it would bury what matters.
+void DropOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fputs(qPrintable(qFormatLogMessage(type, context, message) + u'\n'), stderr);
+}
+
 // The windows draw at the size the outputs give; the process's own scale settings would shrink them.
 void ShowWindowsOffscreen()
 {
@@ -143,6 +153,7 @@ int RunSessionLock(int argc, char* argv[])
     bar.Send(SessionLockMessages::Locked);
 
     ShowWindowsOffscreen();
+    qInstallMessageHandler(DropOffscreenNotes);
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);
     QApplication::setQuitOnLastWindowClosed(false);
