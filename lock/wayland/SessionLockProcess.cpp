@@ -30,9 +30,6 @@
 namespace {
 // How long the compositor may take to answer the lock before the bar is told it failed.
 constexpr int LockPatienceMs = 5000;
-// Before the windows exist, outputs show this plain colour: the first frame must come before `locked`, and
-// loading Qt takes longer than locking.
-constexpr std::uint32_t PlainColour = 0xff000000;
 
 // The bar's end of the channel; standard output is pointed at standard error, so nothing Qt or a library
 // prints reaches the bar as a message.
@@ -83,18 +80,16 @@ void Harden()
     signal(SIGINT, SIG_IGN);
 }
 
-void FillPlain(Lock::WaylandSessionLock& lock, int output)
+// Before the windows exist, outputs show black: the first frame must come before `locked`, and loading Qt
+// takes longer than locking. A new buffer is all zeros, which is black already.
+void ShowBlack(Lock::WaylandSessionLock& lock, int output)
 {
     int width = 0;
     int height = 0;
     int stride = 0;
     int scale = 1;
-    std::uint32_t* pixels = lock.BeginDrawing(output, &width, &height, &stride, &scale);
-    if (!pixels)
-        return;
-    const std::size_t count = std::size_t(stride / 4) * std::size_t(height);
-    std::fill(pixels, pixels + count, PlainColour);
-    lock.Present(output);
+    if (lock.BeginDrawing(output, &width, &height, &stride, &scale))
+        lock.Present(output);
 }
 
 // Qt's offscreen platform says of each raise and size hint that it has no window manager to pass it to; here
@@ -137,7 +132,7 @@ int RunSessionLock(int argc, char* argv[])
 
     // Locked first, the windows after: the compositor blanks the outputs at once, and Qt loads meanwhile.
     Lock::WaylandSessionLock::Listeners early;
-    early.needsDrawing = [&lock](int output) { FillPlain(lock, output); };
+    early.needsDrawing = [&lock](int output) { ShowBlack(lock, output); };
     lock.SetListeners(early);
     lock.Lock();
     using State = Lock::WaylandSessionLock::State;
@@ -151,6 +146,7 @@ int RunSessionLock(int argc, char* argv[])
         return 1;
     }
     bar.Send(SessionLockMessages::Locked);
+    lock.UseKeyboard();
 
     ShowWindowsOffscreen();
     qInstallMessageHandler(DropOffscreenNotes);

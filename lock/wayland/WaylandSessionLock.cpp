@@ -104,6 +104,32 @@ struct WaylandSessionLock::Seat {
     double x = 0;
     double y = 0;
 
+    // The compositor's keymap, read once keys matter: compiling it takes longer than locking.
+    int pendingKeymap = -1;
+    std::uint32_t pendingKeymapSize = 0;
+    bool compilesKeymaps = false;
+
+    void CompilePending()
+    {
+        if (pendingKeymap < 0)
+            return;
+        const int fd = std::exchange(pendingKeymap, -1);
+        void* text = mmap(nullptr, pendingKeymapSize, PROT_READ, MAP_PRIVATE, fd, 0);
+        close(fd);
+        if (text == MAP_FAILED)
+            return;
+        const auto* chars = static_cast<const char*>(text);
+        xkb_keymap* compiled =
+            xkb_keymap_new_from_buffer(context, chars, strnlen(chars, pendingKeymapSize),
+                                       XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        munmap(text, pendingKeymapSize);
+        if (!compiled)
+            return;
+        DropKeymap();
+        keymap = compiled;
+        state = xkb_state_new(compiled);
+    }
+
     void DropKeymap()
     {
         if (state)
@@ -234,26 +260,17 @@ struct Callbacks {
 
     static void Keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size)
     {
-        auto* self = static_cast<Self*>(data);
-        Self::Seat& seat = *self->seat_;
+        Self::Seat& seat = *static_cast<Self*>(data)->seat_;
         if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || size == 0) {
             close(fd);
             return;
         }
-        void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        close(fd);
-        if (text == MAP_FAILED)
-            return;
-        const auto* chars = static_cast<const char*>(text);
-        xkb_keymap* keymap =
-            xkb_keymap_new_from_buffer(seat.context, chars, strnlen(chars, size), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                       XKB_KEYMAP_COMPILE_NO_FLAGS);
-        munmap(text, size);
-        if (!keymap)
-            return;
-        seat.DropKeymap();
-        seat.keymap = keymap;
-        seat.state = xkb_state_new(keymap);
+        if (seat.pendingKeymap >= 0)
+            close(seat.pendingKeymap);
+        seat.pendingKeymap = fd;
+        seat.pendingKeymapSize = size;
+        if (seat.compilesKeymaps)
+            seat.CompilePending();
     }
     static void Enter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
     static void Leave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
@@ -359,6 +376,8 @@ WaylandSessionLock::~WaylandSessionLock()
             output->DestroySurface();
     }
     seat_->DropKeymap();
+    if (seat_->pendingKeymap >= 0)
+        close(seat_->pendingKeymap);
     if (seat_->context)
         xkb_context_unref(seat_->context);
     if (display_)
@@ -455,6 +474,12 @@ WaylandSessionLock::Output* WaylandSessionLock::FindOutput(int number)
             return output.get();
     }
     return nullptr;
+}
+
+void WaylandSessionLock::UseKeyboard()
+{
+    seat_->compilesKeymaps = true;
+    seat_->CompilePending();
 }
 
 std::vector<int> WaylandSessionLock::Outputs() const

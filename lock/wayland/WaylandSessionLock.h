@@ -57,6 +57,10 @@ public:
     // Only once the user has given the password and pressed Unlock: the one way the session opens again.
     void UnlockAndDestroy();
 
+    // From now on keys are decoded with the compositor's keymap; until then it is only kept, since compiling
+    // it would hold up the lock.
+    void UseKeyboard();
+
     State CurrentState() const { return state_; }
     // Why the connection broke, for the user; empty while it holds.
     std::string Problem() const { return problem_; }

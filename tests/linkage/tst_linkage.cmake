@@ -162,6 +162,10 @@ foreach(file IN LISTS product_sources)
         if(header MATCHES "^xcb/" AND NOT name MATCHES "^(app/desktop|lock)/")
             list(APPEND broken "${name} includes <${header}>; only desktop/ and the lock use xcb")
         endif()
+        # The lock process alone speaks Wayland, and the idle watch beside the desktop's other services.
+        if(header MATCHES "^(wayland-|xkbcommon/)" AND NOT name MATCHES "^(lock/wayland/|app/desktop/WaylandIdleWatch)")
+            list(APPEND broken "${name} includes <${header}>; only lock/wayland/ and the idle watch use Wayland")
+        endif()
     endforeach()
 endforeach()
 

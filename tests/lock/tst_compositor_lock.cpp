@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -241,6 +242,8 @@ private slots:
         QVERIFY2(link->Start(&problem), qPrintable(problem));
         QVERIFY(locked.wait(AnswerMs));
         const pid_t pid = link->ProcessId();
+        // A session of its own: a hang-up or Ctrl+C meant for the bar's terminal does not reach it.
+        QCOMPARE(::getsid(pid), pid);
         link.reset();
         QTest::qWait(100);
         QCOMPARE(::kill(pid, 0), 0);

@@ -85,6 +85,10 @@ xdotool mousemove --window "$bar" 24 $((menu + 224)) click 1
 expect_locked "the lock button"
 grep -q "locked pid=" "$work/compositor.log" || fail "the compositor never said locked"
 
+echo "What is typed into the lock process never lands in a core file"
+grep -Eq '^Max core file size +0 +0 ' "/proc/$(compositor_state owner)/limits" ||
+    fail "the lock process may dump core: $(grep 'core file' "/proc/$(compositor_state owner)/limits")"
+
 echo "A wrong password is refused"
 tap "$unlock_x" "$unlock_y"
 sleep 0.5
