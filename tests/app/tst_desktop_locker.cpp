@@ -150,12 +150,18 @@ void TestDesktopLocker::followsTheSessionAfterItLocked()
     DesktopLocker desktop(loginManager);
     QSignalSpy locked(&desktop, &DesktopLocker::Locked);
     QSignalSpy unlocked(&desktop, &DesktopLocker::Unlocked);
+    QSignalSpy failed(&desktop, &DesktopLocker::Failed);
     QVERIFY(loginManager.Start());
     desktop.Lock();
     QTRY_COMPARE(locked.count(), 1);
+    // Still locked once the patience has passed.
+    QTest::qWait(PatienceMs + SettleMs);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(desktop.IsLocked());
 
-    // Asked again while locked: told at once, the session not asked again.
+    // Asked again while locked: told soon, never inside the call, the session not asked again.
     desktop.Lock();
+    QCOMPARE(locked.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(locked.count(), 2, 1000);
     QCOMPARE(login_.CallsOf(PrivateLogin::SessionPath, u"Lock"_s), 1);
     QVERIFY(desktop.IsLocked());
@@ -173,6 +179,7 @@ void TestDesktopLocker::followsTheSessionAfterItLocked()
     QCOMPARE(login_.CallsOf(PrivateLogin::SessionPath, u"Lock"_s), 2);
     QCOMPARE(login_.LockerAnswers(), 2);
     QCOMPARE(unlocked.count(), 1);
+    QCOMPARE(failed.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopLocker)
