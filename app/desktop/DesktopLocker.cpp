@@ -74,8 +74,6 @@ void DesktopLocker::OnSessionLocked(bool locked)
 
 void DesktopLocker::GiveUp()
 {
-    if (state_ != State::Waiting)
-        return;
     if (login_.Session() != LoginManager::SessionSearch::Found) {
         // Still searching after all this time: the login manager does not answer.
         Fail(NoSessionReason());

@@ -35,6 +35,7 @@ private slots:
     void reportsOnceWhetherTheDesktopLocked_data();
     void reportsOnceWhetherTheDesktopLocked();
     void followsTheSessionAfterItLocked();
+    void aRefusalAfterThePatienceEndsNoLaterLock();
 
 private:
     PrivateLogin login_;
@@ -61,7 +62,9 @@ void TestDesktopLocker::reportsOnceWhetherTheDesktopLocked_data()
         << PatienceMs - 100 << PatienceMs + 1000;
     QTest::newRow("LockedHint already true")
         << u"locked"_s << QStringList{u"--never"_s} << 1 << QString() << 0 << 2000;
-    QTest::newRow("Lock() twice while waiting")
+    QTest::newRow("LockedHint not a boolean") << u"odd hint"_s << QStringList{u"--never"_s} << 1
+                                              << NotAnswered << PatienceMs - 100 << PatienceMs + 1000;
+    QTest::newRow("Lock() again while the locker is asked")
         << u"plain"_s << QStringList{u"--delay"_s, u"1"_s} << 2 << QString() << 900 << 3000;
     QTest::newRow("no login manager") << u"none"_s << QStringList{} << 1 << NoSession << 0 << 2000;
     QTest::newRow("no such session") << u"no session"_s << QStringList{} << 1 << NoSession << 0 << 2000;
@@ -82,6 +85,12 @@ void TestDesktopLocker::reportsOnceWhetherTheDesktopLocked()
         login_.StopManager();
     if (manager == u"locked"_s)
         QCOMPARE(login_.Call(PrivateLogin::SessionPath, SessionInterface, u"SetLockedHint"_s, {true}).type(),
+                 QDBusMessage::ReplyMessage);
+    if (manager == u"odd hint"_s)
+        QCOMPARE(login_
+                     .Call(PrivateLogin::SessionPath, u"org.freedesktop.DBus.Mock"_s, u"UpdateProperties"_s,
+                           {SessionInterface, QVariantMap{{u"LockedHint"_s, u"yes"_s}}})
+                     .type(),
                  QDBusMessage::ReplyMessage);
     if (manager == u"no session"_s)
         QVERIFY(login_
@@ -110,8 +119,12 @@ void TestDesktopLocker::reportsOnceWhetherTheDesktopLocked()
     loginManager.Start();
     QElapsedTimer clock;
     clock.start();
-    for (int call = 0; call < lockCalls; ++call)
+    desktop.Lock();
+    // Again once the session has been asked: answered by the first, not asked again.
+    for (int call = 1; call < lockCalls; ++call) {
+        QTRY_COMPARE(login_.CallsOf(PrivateLogin::SessionPath, u"Lock"_s), 1);
         desktop.Lock();
+    }
     QCOMPARE(locked.count() + failed.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(locked.count() + failed.count(), 1, PatienceMs + 3000);
     const qint64 tookMs = clock.elapsed();
@@ -180,6 +193,35 @@ void TestDesktopLocker::followsTheSessionAfterItLocked()
     QCOMPARE(login_.LockerAnswers(), 2);
     QCOMPARE(unlocked.count(), 1);
     QCOMPARE(failed.count(), 0);
+}
+
+void TestDesktopLocker::aRefusalAfterThePatienceEndsNoLaterLock()
+{
+    // The first Lock call is refused only after the patience; the login manager answers nothing meanwhile.
+    const int refusedAfterS = PatienceMs / 1000 + 1;
+    QVERIFY(login_
+                .ReplaceMethod(PrivateLogin::SessionPath, SessionInterface, u"Lock"_s, u""_s, u""_s,
+                               u"if not getattr(self, 'refused_once', False):\n"
+                               "    self.refused_once = True\n"
+                               "    __import__('time').sleep(%1)\n"
+                               "    raise dbus.exceptions.DBusException('Not allowed', "
+                               "name='org.freedesktop.DBus.Error.AccessDenied')\n"
+                               "self.EmitSignal('', 'Lock', '', [])"_s.arg(refusedAfterS))
+                .isEmpty());
+    QVERIFY(login_.StartLocker({}).isEmpty());
+    LoginManager loginManager;
+    DesktopLocker desktop(loginManager);
+    QSignalSpy locked(&desktop, &DesktopLocker::Locked);
+    QSignalSpy failed(&desktop, &DesktopLocker::Failed);
+    QVERIFY(loginManager.Start());
+    desktop.Lock();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, PatienceMs + 1000);
+    QVERIFY(failed.constFirst().constFirst().toString().contains(NotAnswered));
+
+    // Asked again before the first refusal comes: that refusal is no answer to this lock.
+    desktop.Lock();
+    QTRY_COMPARE_WITH_TIMEOUT(locked.count() + failed.count(), 2, PatienceMs + 1000);
+    QCOMPARE(locked.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopLocker)
