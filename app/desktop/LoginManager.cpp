@@ -148,15 +148,14 @@ void LoginManager::ReadSessionLocked()
 #endif
 }
 
+// The login manager sends the new value with the change; it never only invalidates LockedHint.
 void LoginManager::OnSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                              const QStringList& invalidated)
+                                              const QStringList&)
 {
     if (interface != SessionInterface)
         return;
     if (const auto value = changed.constFind(LockedHintProperty); value != changed.constEnd())
         TakeSessionLocked(*value);
-    else if (invalidated.contains(LockedHintProperty))
-        ReadSessionLocked();
 }
 
 void LoginManager::TakeSessionLocked(const QVariant& value)
