@@ -2,6 +2,8 @@
 
 #include "LoginManager.h"
 
+#include <QPointer>
+
 DesktopLocker::DesktopLocker(LoginManager& login, QObject* parent) : QObject(parent), login_(login)
 {
     patience_.setSingleShot(true);
@@ -53,12 +55,13 @@ void DesktopLocker::GoOn()
     if (asked_)
         return;
     asked_ = true;
-    login_.LockSession([this, wait = wait_](const QString&) {
-        if (wait != wait_ || state_ != State::Waiting)
+    // The refusal may come long after this object has gone.
+    login_.LockSession([self = QPointer(this), wait = wait_](const QString&) {
+        if (!self || wait != self->wait_ || self->state_ != State::Waiting)
             return;
         //: Told by the lock button and by --lock where the login manager refuses to lock the session.
-        Fail(tr("The screen is not locked: this desktop offers programs no secure screen lock, and the login "
-                "manager refused to lock this session. Lock with the desktop's own lock."));
+        self->Fail(tr("The screen is not locked: this desktop offers programs no secure screen lock, and the "
+                      "login manager refused to lock this session. Lock with the desktop's own lock."));
     });
 }
 

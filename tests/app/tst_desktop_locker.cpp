@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -36,6 +38,7 @@ private slots:
     void reportsOnceWhetherTheDesktopLocked();
     void followsTheSessionAfterItLocked();
     void aRefusalAfterThePatienceEndsNoLaterLock();
+    void aRefusalAfterTheLockerHasGone();
 
 private:
     PrivateLogin login_;
@@ -222,6 +225,27 @@ void TestDesktopLocker::aRefusalAfterThePatienceEndsNoLaterLock()
     desktop.Lock();
     QTRY_COMPARE_WITH_TIMEOUT(locked.count() + failed.count(), 2, PatienceMs + 1000);
     QCOMPARE(locked.count(), 1);
+}
+
+void TestDesktopLocker::aRefusalAfterTheLockerHasGone()
+{
+    QVERIFY(login_
+                .ReplaceMethod(PrivateLogin::SessionPath, SessionInterface, u"Lock"_s, u""_s, u""_s,
+                               u"__import__('time').sleep(1)\n"
+                               "raise dbus.exceptions.DBusException('Not allowed', "
+                               "name='org.freedesktop.DBus.Error.AccessDenied')"_s)
+                .isEmpty());
+    LoginManager loginManager;
+    QVERIFY(loginManager.Start());
+    auto desktop = std::make_unique<DesktopLocker>(loginManager);
+    QSignalSpy failed(desktop.get(), &DesktopLocker::Failed);
+    desktop->Lock();
+    // Gone once the session has been asked, before the refusal comes.
+    QTRY_COMPARE(login_.CallsOf(PrivateLogin::SessionPath, u"Lock"_s), 1);
+    desktop.reset();
+    QTest::qWait(1500);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(loginManager.Session(), LoginManager::SessionSearch::Found);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopLocker)
