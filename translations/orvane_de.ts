@@ -121,6 +121,24 @@
     </message>
 </context>
 <context>
+    <name>DesktopLocker</name>
+    <message>
+        <source>The screen is not locked: this desktop offers programs no secure screen lock, and no login manager knows this session, so its own locker cannot be asked. Lock with the desktop&apos;s own lock.</source>
+        <extracomment>Told by the lock button and by --lock where the session cannot be locked through the login manager.</extracomment>
+        <translation>Der Bildschirm ist nicht gesperrt: Diese Arbeitsumgebung bietet Programmen keine sichere Bildschirmsperre, und kein Anmeldedienst kennt diese Sitzung, daher kann ihre eigene Sperre nicht gefragt werden. Sperren Sie mit der Sperre der Arbeitsumgebung.</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: this desktop offers programs no secure screen lock, and the login manager refused to lock this session. Lock with the desktop&apos;s own lock.</source>
+        <extracomment>Told by the lock button and by --lock where the login manager refuses to lock the session.</extracomment>
+        <translation>Der Bildschirm ist nicht gesperrt: Diese Arbeitsumgebung bietet Programmen keine sichere Bildschirmsperre, und der Anmeldedienst hat das Sperren dieser Sitzung abgelehnt. Sperren Sie mit der Sperre der Arbeitsumgebung.</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: this desktop offers programs no secure screen lock, and its own locker did not answer. Lock with the desktop&apos;s own lock.</source>
+        <extracomment>Told by the lock button and by --lock where the desktop&apos;s locker does not say it has locked in time.</extracomment>
+        <translation>Der Bildschirm ist nicht gesperrt: Diese Arbeitsumgebung bietet Programmen keine sichere Bildschirmsperre, und ihre eigene Sperre hat nicht geantwortet. Sperren Sie mit der Sperre der Arbeitsumgebung.</translation>
+    </message>
+</context>
+<context>
     <name>DownloadList</name>
     <message>
         <source>Downloads</source>

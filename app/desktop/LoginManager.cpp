@@ -10,6 +10,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@ const QString Service = QStringLiteral("org.freedesktop.login1");
 const QString ManagerPath = QStringLiteral("/org/freedesktop/login1");
 const QString ManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString SessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString LockedHintProperty = QStringLiteral("LockedHint");
 
 QDBusConnection Bus()
 {
@@ -50,15 +53,24 @@ bool LoginManager::Start()
 {
 #ifdef ORVANE_HAS_DBUS
     QDBusConnection bus = Bus();
-    if (!bus.isConnected())
+    if (!bus.isConnected()) {
+        EndSearch(SessionSearch::NotFound);
         return false;
+    }
     bus.connect(Service, ManagerPath, ManagerInterface, QStringLiteral("PrepareForSleep"), this,
                 SIGNAL(PrepareForSleep(bool)));
     FindSession();
     return true;
 #else
+    EndSearch(SessionSearch::NotFound);
     return false;
 #endif
+}
+
+void LoginManager::EndSearch(SessionSearch result)
+{
+    search_ = result;
+    emit SessionSearchEnded();
 }
 
 void LoginManager::Ask([[maybe_unused]] const QDBusMessage& call,
@@ -101,6 +113,8 @@ void LoginManager::FindSessionByProcess()
     Ask(call, [this](const QDBusMessage& reply) {
         if (const QString path = PathIn(reply); !path.isEmpty())
             UseSession(path);
+        else
+            EndSearch(SessionSearch::NotFound);
     });
 #endif
 }
@@ -112,7 +126,62 @@ void LoginManager::UseSession([[maybe_unused]] const QString& path)
     QDBusConnection bus = Bus();
     bus.connect(Service, path, SessionInterface, QStringLiteral("Lock"), this, SIGNAL(LockRequested()));
     bus.connect(Service, path, SessionInterface, QStringLiteral("Unlock"), this, SIGNAL(UnlockRequested()));
+    // Listening first, then reading: a change made after the reading is still heard.
+    bus.connect(Service, path, PropertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                SLOT(OnSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    ReadSessionLocked();
     SendLockedHint();
+    EndSearch(SessionSearch::Found);
+#endif
+}
+
+void LoginManager::ReadSessionLocked()
+{
+#ifdef ORVANE_HAS_DBUS
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Service, session_, PropertiesInterface, QStringLiteral("Get"));
+    call << SessionInterface << LockedHintProperty;
+    Ask(call, [this](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            TakeSessionLocked(qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant());
+    });
+#endif
+}
+
+// The login manager sends the new value with the change; it never only invalidates LockedHint.
+void LoginManager::OnSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                              const QStringList&)
+{
+    if (interface != SessionInterface)
+        return;
+    if (const auto value = changed.constFind(LockedHintProperty); value != changed.constEnd())
+        TakeSessionLocked(*value);
+}
+
+void LoginManager::TakeSessionLocked(const QVariant& value)
+{
+    // Anything but a boolean is no answer.
+    if (value.metaType() != QMetaType::fromType<bool>())
+        return;
+    const bool locked = value.toBool();
+    if (sessionLocked_ == locked)
+        return;
+    sessionLocked_ = locked;
+    emit SessionLockedChanged(locked);
+}
+
+void LoginManager::LockSession(LockRefused refused)
+{
+    if (session_.isEmpty()) {
+        refused(QStringLiteral("org.freedesktop.login1.NoSuchSession"));
+        return;
+    }
+#ifdef ORVANE_HAS_DBUS
+    Ask(QDBusMessage::createMethodCall(Service, session_, SessionInterface, QStringLiteral("Lock")),
+        [refused = std::move(refused)](const QDBusMessage& reply) {
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                refused(reply.errorName());
+        });
 #endif
 }
 

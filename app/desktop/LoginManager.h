@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -9,10 +11,15 @@
 class QDBusMessage;
 
 // The login manager on the system bus (org.freedesktop.login1): it says when the machine is about to sleep
-// and waits for a program holding a delay inhibitor, and it asks the program's session to lock or unlock.
+// and waits for a program holding a delay inhibitor, it asks the program's session to lock or unlock, and it
+// passes a lock asked for by the program on to the desktop's own locker.
 class LoginManager : public QObject {
     Q_OBJECT
 public:
+    enum class SessionSearch { Looking, Found, NotFound };
+    // Why the login manager refused to lock the session (a D-Bus error name), told once the reply comes.
+    using LockRefused = std::function<void(const QString& error)>;
+
     explicit LoginManager(QObject* parent = nullptr);
     ~LoginManager() override;
 
@@ -28,11 +35,27 @@ public:
     // Tells the session whether its screen is locked.
     void SetLockedHint(bool locked);
 
+    // Whether this program's session is known yet, and whether the login manager knows one.
+    SessionSearch Session() const { return search_; }
+    // The session's LockedHint as the login manager last told it; empty until it has.
+    std::optional<bool> SessionLocked() const { return sessionLocked_; }
+    // Asks the login manager to lock this program's session: it tells the session's locker, whoever that is,
+    // which says it has locked by setting the session's LockedHint.
+    void LockSession(LockRefused refused);
+
 signals:
     // True just before the machine sleeps, false once it has woken.
     void PrepareForSleep(bool start);
     void LockRequested();
     void UnlockRequested();
+    // The search for this program's session has ended, found or not.
+    void SessionSearchEnded();
+    // The session's LockedHint, when the login manager first tells it and whenever it changes.
+    void SessionLockedChanged(bool locked);
+
+private slots:
+    void OnSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                    const QStringList& invalidated);
 
 private:
     void Ask(const QDBusMessage& call, std::function<void(const QDBusMessage&)> answered);
@@ -40,6 +63,9 @@ private:
     void FindSessionByProcess();
     void UseSession(const QString& path);
     void SendLockedHint();
+    void EndSearch(SessionSearch result);
+    void ReadSessionLocked();
+    void TakeSessionLocked(const QVariant& value);
 
     int sleepDelay_ = -1;
     // Counts requests, so an inhibitor that arrives after its release was asked for is let go at once.
@@ -48,4 +74,6 @@ private:
     QString session_;
     // What the session is told once it is known.
     std::optional<bool> lockedHint_;
+    SessionSearch search_ = SessionSearch::Looking;
+    std::optional<bool> sessionLocked_;
 };
