@@ -3,6 +3,7 @@
 #include "AppSingleton.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class DesktopLocker;
@@ -15,6 +16,9 @@ class DesktopLock : public QObject {
     Q_OBJECT
 public:
     static DesktopLock& Instance();
+    // The locker that asks the login manager, made by whoever holds the login manager; none: no login
+    // manager.
+    void SetLocker(DesktopLocker* locker);
 
     // Empty once the desktop has locked the session; otherwise why the screen is not locked, for the user.
     // Input to the bar's windows waits meanwhile.
@@ -27,9 +31,7 @@ private:
     friend DesktopLock& ::AppSingleton<DesktopLock>();
     DesktopLock() = default;
 
-    DesktopLocker* Locker();
-
-    DesktopLocker* locker_ = nullptr;
+    QPointer<DesktopLocker> locker_;
     bool asked_ = false;
 };
 } // namespace Lock

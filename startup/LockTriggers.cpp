@@ -1,6 +1,8 @@
 #include "LockTriggers.h"
 
 #include "AppInfo.h"
+#include "DesktopLock.h"
+#include "DesktopLocker.h"
 #include "GlobalKey.h"
 #include "LockScreen.h"
 #include "LoginManager.h"
@@ -40,6 +42,9 @@ LockTriggers::LockTriggers() : settings_(LockSettings::Read())
         if (settings_.beforeSleep)
             login_->TakeSleepDelay();
     }
+    // A Wayland desktop whose compositor has no lock for programs is locked by its own locker, asked through
+    // the login manager; without one the locker says why not.
+    Lock::DesktopLock::Instance().SetLocker(new DesktopLocker(*login_, this));
     if (settings_.whenIdle)
         StartIdleWatch();
     // Wayland gives programs no keys meant for others: there the compositor's own key bindings run
