@@ -121,6 +121,45 @@
     </message>
 </context>
 <context>
+    <name>CompositorLock</name>
+    <message>
+        <source>The screen is not locked: the Wayland compositor could not be reached.</source>
+        <translation>Der Bildschirm ist nicht gesperrt: Der Wayland-Compositor ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: the Wayland compositor shows no screen to lock.</source>
+        <translation>Der Bildschirm ist nicht gesperrt: Der Wayland-Compositor zeigt keinen Bildschirm, der sich sperren ließe.</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: the Wayland compositor did not answer the request to lock the session.</source>
+        <translation>Der Bildschirm ist nicht gesperrt: Der Wayland-Compositor hat auf die Bitte, die Sitzung zu sperren, nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: the Wayland compositor refused to lock the session (another screen lock may hold it).</source>
+        <translation>Der Bildschirm ist nicht gesperrt: Der Wayland-Compositor hat es abgelehnt, die Sitzung zu sperren (vielleicht hält eine andere Bildschirmsperre sie).</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: the screen lock&apos;s process could not be started (%1).</source>
+        <extracomment>%1 is the system&apos;s reason, such as &quot;No such file or directory&quot;.</extracomment>
+        <translation>Der Bildschirm ist nicht gesperrt: Der Prozess der Bildschirmsperre konnte nicht gestartet werden (%1).</translation>
+    </message>
+    <message>
+        <source>Orvane&apos;s screen lock ended unexpectedly, and the Wayland compositor did not let a new one take the locked session back. Lock the screen again to be safe.</source>
+        <translation>Die Bildschirmsperre von Orvane wurde unerwartet beendet, und der Wayland-Compositor hat einer neuen nicht erlaubt, die gesperrte Sitzung zu übernehmen. Sperren Sie den Bildschirm sicherheitshalber erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopLock</name>
+    <message>
+        <source>The screen is not locked: this desktop offers programs no secure screen lock, and without the login manager its own locker cannot be asked. Lock with the desktop&apos;s own lock.</source>
+        <translation>Der Bildschirm ist nicht gesperrt: Diese Arbeitsumgebung bietet Programmen keine sichere Bildschirmsperre, und ohne Anmeldedienst kann ihre eigene Sperre nicht gefragt werden. Sperren Sie mit der Sperre der Arbeitsumgebung.</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: this desktop offers programs no secure screen lock, and its own locker did not answer. Lock with the desktop&apos;s own lock.</source>
+        <translation>Der Bildschirm ist nicht gesperrt: Diese Arbeitsumgebung bietet Programmen keine sichere Bildschirmsperre, und ihre eigene Sperre hat nicht geantwortet. Sperren Sie mit der Sperre der Arbeitsumgebung.</translation>
+    </message>
+</context>
+<context>
     <name>DesktopLocker</name>
     <message>
         <source>The screen is not locked: this desktop offers programs no secure screen lock, and no login manager knows this session, so its own locker cannot be asked. Lock with the desktop&apos;s own lock.</source>
