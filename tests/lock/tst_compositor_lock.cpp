@@ -16,8 +16,8 @@
 #include <QTest>
 
 #include <csignal>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 constexpr int AnswerMs = 5000;
@@ -65,6 +65,17 @@ private:
         if (!file.open(QIODevice::ReadOnly))
             return 0;
         return int(file.readAll().count('\n'));
+    }
+    static long ResidentKiB()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+        return -1;
     }
     // Ends a lock that is up the one way a user can: the process says the password was given.
     void UnlockAndWait()
@@ -151,12 +162,18 @@ private slots:
         QVERIFY(!Lock::IsEngaged());
     }
 
-    void aFloodWithoutLineEndsDoesNotHideTheAnswer()
+    // A lock process is ours, but whatever speaks on its pipe is kept bounded: 64 MiB without a line's end
+    // neither hides the answer that follows nor stays in the bar's memory.
+    void aFloodWithoutLineEndsIsNotKept()
     {
         UseLockProcess(
-            QStringLiteral("head -c 200000 /dev/zero | tr '\\0' x\necho\necho locked\n%1\necho unlocked")
+            QStringLiteral("head -c 67108864 /dev/zero | tr '\\0' x\necho\necho locked\n%1\necho unlocked")
                 .arg(WaitFor(QStringLiteral("unlock"))));
+        const long before = ResidentKiB();
         QCOMPARE(Lock::Engage(), QString());
+        constexpr long MostKeptKiB = 16 * 1024;
+        QVERIFY2(ResidentKiB() - before < MostKeptKiB,
+                 qPrintable(QStringLiteral("the bar grew by %1 KiB").arg(ResidentKiB() - before)));
         UnlockAndWait();
     }
 
