@@ -16,6 +16,7 @@ private slots:
 
     void heldMessagesComeOnceAfterTheUnlock();
     void theLocksOwnMessagesPass();
+    void aFloodBehindTheLockKeepsTheFirstTwenty();
 
 private:
     std::vector<QString> Shown() const;
@@ -72,6 +73,22 @@ void TestMessageHold::theLocksOwnMessagesPass()
     QCOMPARE(Shown().size(), size_t(1));
     MessageHold::End();
     QTRY_COMPARE(Shown().size(), size_t(2));
+}
+
+// A program failing again and again behind a long lock: the first few tell what happened, the rest nothing
+// new.
+void TestMessageHold::aFloodBehindTheLockKeepsTheFirstTwenty()
+{
+    constexpr int Kept = 20;
+    MessageHold::Begin();
+    for (int i = 0; i < 100; ++i)
+        ShowMessage(u"Failure %1"_s.arg(i));
+    MessageHold::End();
+    QTRY_COMPARE(Shown().size(), size_t(Kept));
+    QTest::qWait(50);
+    QCOMPARE(Shown().size(), size_t(Kept));
+    QCOMPARE(Shown().front(), u"Failure 0"_s);
+    QCOMPARE(Shown().back(), u"Failure %1"_s.arg(Kept - 1));
 }
 
 QTEST_GUILESS_MAIN(TestMessageHold)
