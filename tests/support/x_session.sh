@@ -153,15 +153,15 @@ lock_window() {
 }
 locked() { [ -n "$(lock_window)" ]; }
 unlocked() { [ -z "$(lock_window)" ]; }
-# The lock window's buttons, at their designed places inside the picture at -8,-8 of the primary monitor.
+# The lock window's buttons, at their designed places inside the picture at -8,-8 of the primary monitor, which
+# lies at the lock window's corner in every script.
 press() {
-    local x px=0 py=0
+    local x
     case $1 in
     Relock) x=232 ;;
     Unlock) x=284 ;;
     change) x=340 ;;
     *) fail "the lock has no button \"$1\"" ;;
     esac
-    if [ -n "${monitors[0]+set}" ]; then IFS='x+' read -r _ _ px py <<<"${monitors[0]}"; fi
-    xdotool mousemove $((px + x)) $((py + 516)) click 1
+    xdotool mousemove --window "$(lock_window)" "$x" 516 click 1
 }
