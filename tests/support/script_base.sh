@@ -10,11 +10,12 @@ fail() {
     exit 1
 }
 
-# A missing tool fails the test: it must not pass unnoticed on a machine without it.
+# A missing tool fails the test: it must not pass unnoticed on a machine without it. A tool is a name on PATH
+# or the path of an executable (command -v takes both).
 need() {
     local tool missing=()
     for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || missing+=("$tool")
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
     done
     [ "${#missing[@]}" -eq 0 ] || fail "missing ${missing[*]} (tools/setup.sh test installs them)"
 }

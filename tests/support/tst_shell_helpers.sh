@@ -85,7 +85,14 @@ for script in "${scripts[@]}"; do
     fi
 done
 
-grep -q '^need()' "$tests/support/script_base.sh" || complain "support/script_base.sh has no need()"
+# need() fails on a tool that is missing and passes on those that are there, given by name or path.
+need_says() { bash -c 'source "$1"; need "${@:2}"' _ "$tests/support/script_base.sh" "$@" 2>&1; }
+if said=$(need_says bash no-such-tool-orvane); then
+    complain "need() passed with a missing tool: '$said'"
+elif ! grep -q 'missing no-such-tool-orvane' <<<"$said"; then
+    complain "need() does not name the missing tool: '$said'"
+fi
+said=$(need_says bash "$(command -v sed)") || complain "need() failed with tools that are there: '$said'"
 grep -q 'script_base.sh' "$shared" || complain "support/x_session.sh does not source script_base.sh"
 while IFS= read -r listing; do
     [ "$listing" = "$tests/package/CMakeLists.txt" ] || complain "${listing#"$tests"/} lets a test be skipped"
