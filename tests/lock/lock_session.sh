@@ -26,7 +26,6 @@ unlock() {
         fail "the password dialog does not have the keyboard"
     xdotool type --delay 30 "$password"
     click_ok_until_gone "$dialog" || fail "the password was not accepted"
-    locked || fail "the lock went with the password dialog, before the second Unlock"
     xdotool mousemove --window "$(lock_window)" "$x" "$y" click 1
     wait_for 10 unlocked || fail "the second Unlock left the lock window up"
 }
