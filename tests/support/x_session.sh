@@ -113,11 +113,11 @@ message_box() {
         head -n1
 }
 message_shown() { [ -n "$(message_box)" ]; }
-# Whether the message box reads the text: a triple click on its first line selects all of it.
+# Whether the message box reads the text (one line of it): a triple click on its first line selects all of it.
 message_reads() {
     xdotool mousemove --window "$(message_box)" 80 18 click --repeat 3 --delay 100 1
     sleep 0.2
-    xclip -o -selection primary -t UTF8_STRING 2>/dev/null | tr '\n' ' ' | grep -qF "$1"
+    xclip -o -selection primary -t UTF8_STRING 2>/dev/null | grep -qF "$1"
 }
 # Waits for a message that reads the text, closes it with Enter.
 expect_message() {
