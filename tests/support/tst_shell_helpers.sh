@@ -71,7 +71,6 @@ mapfile -t scripts < <(find "$tests" -name '*.sh' -type f | sort)
 
 while read -r name places; do
     [ -n "$name" ] || continue
-    # shellcheck disable=SC2086 # the places are one word each
     complain "$name() is defined in $(wc -w <<<"$places") scripts: $(sed 's/ /, /g' <<<"$places") (under" \
         "${tests#"$PWD"/}). Keep one copy in support/x_session.sh or a file it sources, and call that one;" \
         "a function that does something else takes a name of its own."
