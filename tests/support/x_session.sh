@@ -128,8 +128,8 @@ expect_message() {
     wait_for 10 eval '! message_shown' || fail "the message did not close on Enter"
 }
 
-# A window's size, WIDTHxHEIGHT.
-size_of() { xwininfo -id "$1" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h}'; }
+# A window's size, WIDTHxHEIGHT, without numbers for a window gone meanwhile.
+size_of() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h}'; }
 # The rectangle around every monitor, WIDTHxHEIGHT: those a script lists in the array monitors (one
 # WIDTHxHEIGHT+X+Y each, the primary first), else the screen.
 all_monitors() {
