@@ -176,6 +176,17 @@ xcb_window_t ScreenWatch::Focus()
     return focus;
 }
 
+ScreenWatch::Rect ScreenWatch::Place(xcb_window_t window)
+{
+    Rect place;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    if (geometry)
+        place = Rect{geometry->x, geometry->y, geometry->width, geometry->height};
+    std::free(geometry);
+    return place;
+}
+
 void ScreenWatch::Close(xcb_window_t window)
 {
     xcb_client_message_event_t message{};
@@ -219,6 +230,11 @@ bool Click(const std::vector<std::string>& environment, xcb_window_t window, int
 }
 } // namespace
 
+namespace {
+// How long a person waits after Enter before trying OK instead.
+constexpr int EnterPatienceMs = 5000;
+} // namespace
+
 bool Unlock(ScreenWatch& watch, const std::vector<std::string>& environment, std::string* error)
 {
     // "Unlock" on the lock's full-screen window.
@@ -243,16 +259,27 @@ bool Unlock(ScreenWatch& watch, const std::vector<std::string>& environment, std
         *error = "xdotool could not type the password";
         return false;
     }
-    // A dialog still settling may miss the first Enter; the e2e tests press it again in the same way.
-    const bool accepted = WaitUntil(
-        [&] {
-            RunToEnd(environment, {"xdotool", "key", "Return"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            return watch.Viewable("Password") == XCB_WINDOW_NONE;
-        },
-        10'000, 0);
-    if (!accepted) {
-        *error = "the password was not accepted";
+    const auto dialogGone = [&] { return watch.Viewable("Password") == XCB_WINDOW_NONE; };
+    if (!RunToEnd(environment, {"xdotool", "key", "Return"})) {
+        *error = "xdotool could not press Enter";
+        return false;
+    }
+    if (!WaitUntil(dialogGone, EnterPatienceMs)) {
+        // Enter went astray: OK, clicked where it lies (at 70,81 of the dialog's 250x103, at any scale). A
+        // click that comes as the dialog goes lands on the lock's bare picture, clear of its buttons.
+        const ScreenWatch::Rect place = watch.Place(dialog);
+        const int okX = place.x + place.width * 70 / 250;
+        const int okY = place.y + place.height * 81 / 103;
+        if (place.width > 0)
+            RunToEnd(environment,
+                     {"xdotool", "mousemove", std::to_string(okX), std::to_string(okY), "click", "1"});
+        if (!WaitUntil(dialogGone, 10'000)) {
+            *error = "the password was not accepted (Enter and a click on OK)";
+            return false;
+        }
+    }
+    if (watch.CoveringWindow() != cover) {
+        *error = "the lock was already gone before the second Unlock";
         return false;
     }
     if (!Click(environment, cover, UnlockX, UnlockY) ||

@@ -49,6 +49,14 @@ public:
     // A viewable top-level window titled title (and of the normal type, when normalOnly), or none.
     xcb_window_t Viewable(const std::string& title, bool normalOnly = false);
     xcb_window_t Focus();
+    // A top-level window's place on the screen, or an empty rectangle.
+    struct Rect {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    Rect Place(xcb_window_t window);
     // Asks the window to close, as a window manager's close box does.
     void Close(xcb_window_t window);
 
@@ -68,9 +76,11 @@ private:
     xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
 };
 
-// The lock's own way back: "Unlock", the password typed into the "Password" dialog, Enter, "Unlock" again;
-// then waits until the screen is uncovered and the keyboard free. False, with *error saying where it stopped,
-// when a step did not come.
+// The lock's own way back, as a person takes it: "Unlock", the password typed into the "Password" dialog, one
+// Enter (and a click on OK should the dialog still be up after a while), "Unlock" again; then waits until the
+// screen is uncovered and the keyboard free. No key is pressed twice: a second Enter pressed as the dialog
+// goes reaches the lock's focused "Unlock" and unlocks early. False, with *error saying where it stopped,
+// when a step did not come or the lock was gone before the second "Unlock".
 bool Unlock(ScreenWatch& watch, const std::vector<std::string>& environment, std::string* error);
 
 // Kibibytes resident per mapped file of a process, from /proc/PID/smaps, by file name; anonymous mappings

@@ -131,9 +131,9 @@ void frmchngpass::cmdCancel_Click()
 
 void frmchngpass::EmptyAndHide()
 {
-    txtPassword->clear();
-    newpas->clear();
-    conpas->clear();
+    // setText, not clear(), which keeps what was typed in the box's undo history (see frmcode).
+    for (QLineEdit* box : {txtPassword, newpas, conpas})
+        box->setText(QString());
     // The next opening starts in the current-password box again.
     txtPassword->setFocus();
     Hide();

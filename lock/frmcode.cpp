@@ -75,7 +75,9 @@ void frmcode::cmdCancel_Click()
 
 void frmcode::EmptyAndHide()
 {
-    txtPassword->clear();
+    // setText, not clear(): clear() is an edit that can be undone, so the box's undo history would keep every
+    // password typed for the program's life, one more with each unlock.
+    txtPassword->setText(QString());
     // The next opening starts in the password box again.
     txtPassword->setFocus();
     Hide();

@@ -9,10 +9,8 @@ wineserver=$3
 source_dir=$4
 work=$5
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=../support/script_base.sh
+source "$(dirname "$0")/../support/script_base.sh"
 command -v "$cxx" >/dev/null || fail "the MinGW-w64 compiler '$cxx' is missing (Debian package g++-mingw-w64-x86-64)"
 command -v "$wine" >/dev/null && command -v "$wineserver" >/dev/null ||
     fail "wine '$wine' or wineserver '$wineserver' is missing (Debian packages wine and wine64)"
@@ -23,12 +21,12 @@ export WINEPREFIX=$work/prefix
 # Wine's own messages, its offers to install Mono and Gecko, and a display are not wanted here.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-cleanup() {
+end_wine() {
     # Wine leaves its server and services running for a while; end them, then drop the prefix.
     if [ -d "$WINEPREFIX" ]; then "$wineserver" -k 2>/dev/null || true; fi
     rm -rf "$work"
 }
-trap cleanup EXIT
+trap end_wine EXIT
 
 about=$source_dir/about
 "$cxx" -std=c++20 -Wall -Wextra -Werror -O1 -static -I"$about" -o "$work/tst_windows_registry.exe" \

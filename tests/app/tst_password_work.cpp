@@ -28,6 +28,8 @@ private slots:
     void unknownRequestIsAFailure();
     void childThatCannotStartIsAFailure();
     void childTellsItsProblemInTheUsersLanguage();
+    void answerForAGoneDialogIsDropped_data();
+    void answerForAGoneDialogIsDropped();
 
 private:
     static constexpr int Rounds = 1000;
@@ -152,6 +154,30 @@ void TestPasswordWork::childTellsItsProblemInTheUsersLanguage()
     const ScopedVariable language("LANGUAGE", "eo");
     PasswordWork::SetProgram(QCoreApplication::applicationDirPath() + u"/orvane"_s);
     QCOMPARE(RunToEnd(QByteArray("unlock now\n")).problem, said);
+}
+
+void TestPasswordWork::answerForAGoneDialogIsDropped_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("thread") << QString();
+    QTest::newRow("child") << QCoreApplication::applicationDirPath() + u"/orvane"_s;
+}
+
+// The dialog that asked is closed (and destroyed) while the work runs: its answer goes nowhere.
+void TestPasswordWork::answerForAGoneDialogIsDropped()
+{
+    QFETCH(QString, program);
+    PasswordWork::SetProgram(program);
+    bool delivered = false;
+    auto* dialog = new QObject;
+    PasswordWork::Run(PasswordWork::MakeRequest(u"Harbour lights 42"_s, Rounds), dialog,
+                      [&](const PasswordWork::Answer&) { delivered = true; });
+    QCOMPARE(PasswordWork::Pending(), 1);
+    delete dialog;
+    QTRY_COMPARE_WITH_TIMEOUT(PasswordWork::Pending(), 0, 20000);
+    // Whatever was queued with the end has run by now.
+    QTest::qWait(50);
+    QVERIFY(!delivered);
 }
 
 QTEST_GUILESS_MAIN(TestPasswordWork)

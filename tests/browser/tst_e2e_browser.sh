@@ -47,14 +47,9 @@ before=$(md5sum <"$store")
 kill -KILL "$first_browser"
 wait_for 20 eval '[ "$(pages)" -eq 0 ]' || fail "the killed browser process's window is still shown"
 alive || fail "the bar ended with its browser process"
-box=
-find_box() {
-    box=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | grep -vx "$bar" | head -n1)
-    [ -n "$box" ]
-}
-wait_for 20 find_box || fail "the user was not told that the browser ended"
-xdotool windowfocus --sync "$box" key Return
-wait_for 20 eval '! find_box' || fail "the message box did not close on Enter"
+wait_for 20 message_shown || fail "the user was not told that the browser ended"
+xdotool windowfocus --sync "$(message_box)" key Return
+wait_for 20 eval '! message_shown' || fail "the message box did not close on Enter"
 [ "$(md5sum <"$store")" = "$before" ] || fail "the store changed when the browser process died"
 
 echo "Web works again, in a new browser process"

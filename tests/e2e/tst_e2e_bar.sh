@@ -49,7 +49,7 @@ geometry() {
         /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
         END {split(frame, f, ","); print x - f[1] "," y - f[3] " " w + f[1] + f[2] "x" h + f[3] + f[4]}'
 }
-at_corner() { [ "$(geometry)" = "0,0 51x577" ]; }
+unframed_at_corner() { [ "$(geometry)" = "0,0 51x577" ]; }
 expect_store() {
     [ -f "$store" ] || fail "no settings file after $1"
     [ "$(stored ind)" = 0 ] || fail "after $1 \"ind\" is '$(stored ind)', expected 0"
@@ -58,12 +58,10 @@ expect_store() {
 }
 # The client area below the two menu lines. Their height depends on the font, so the clicks aim at the middle
 # of tall targets: Dos spans 34 pixels, exit 49; the stand-in's record says which button a click really hit.
-menu=36
-click_bar() { xdotool mousemove --window "$bar" "$1" "$2" click 1; }
 
 echo "First run: place, task bar entry, no moving, a program button, the exit picture"
 start_bar
-wait_for 10 at_corner || fail "the bar is at $(geometry), expected 0,0 51x577"
+wait_for 10 unframed_at_corner || fail "the bar is at $(geometry), expected 0,0 51x577"
 xprop -id "$bar" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_NORMAL' ||
     fail "not a normal window: $(xprop -id "$bar" _NET_WM_WINDOW_TYPE)"
 if xprop -id "$bar" _NET_WM_STATE | grep -q SKIP_TASKBAR; then fail "the bar asks to have no task bar entry"; fi
@@ -71,20 +69,20 @@ functions=$(xprop -id "$bar" _MOTIF_WM_HINTS | sed -n 's/.*= *[^,]*, *\([^,]*\),
 [ -n "$functions" ] && (((functions & 0x4) == 0 && (functions & 0x2) == 0 && (functions & 0x8) != 0)) ||
     fail "the window manager is not told to offer minimizing but no moving or resizing: '$functions'"
 xdotool windowmove "$bar" 300 200
-wait_for 10 at_corner || fail "moved away, the bar stayed at $(geometry)"
+wait_for 10 unframed_at_corner || fail "moved away, the bar stayed at $(geometry)"
 
-click_bar 24 $((menu + 185))
+click_bar 24 185
 wait_for 10 test -s "$work/started" || fail "clicking Dos started nothing"
 [ "$(cat "$work/started")" = Dos ] || fail "the click meant for Dos started: $(cat "$work/started")"
 
-click_bar 20 $((menu + 352))
+click_bar 20 352
 expect_ended "the exit picture"
 expect_store "the exit picture"
 first_pass=$(stored pass)
 
 echo "Second run: the close box"
 start_bar
-wait_for 10 at_corner || fail "the bar is at $(geometry), expected 0,0 51x577"
+wait_for 10 unframed_at_corner || fail "the bar is at $(geometry), expected 0,0 51x577"
 "$wm_close" "$bar"
 expect_ended "the close box"
 expect_store "the close box"
@@ -108,13 +106,12 @@ framed_size() {
 framed_at_corner() { [ "$(geometry)" = "0,0 $(framed_size)" ]; }
 wait_for 10 framed_at_corner || fail "framed, the bar is at $(geometry), expected 0,0 $(framed_size)"
 [ -n "$(xprop -id "$bar" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')" ] || fail "icewm gave the bar no frame"
-iconic() { xprop -id "$bar" WM_STATE | grep -q 'window state: Iconic'; }
-click_bar 24 $((menu + 468))
+click_bar 24 468
 wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar"
 xdotool windowactivate "$bar"
 wait_for 10 eval '! iconic' || fail "the minimized bar could not be brought back"
 wait_for 10 framed_at_corner || fail "brought back, the bar is at $(geometry), expected 0,0 $(framed_size)"
-click_bar 24 $((menu + 468))
+click_bar 24 468
 wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar a second time"
 second_status=0
 XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 20 "$work/bin/orvane" >"$work/second.log" 2>&1 ||

@@ -40,8 +40,8 @@ outer() {
         /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
         END {split(frame, f, ","); print x - f[1], y - f[3], w + f[1] + f[2], h + f[3] + f[4], w, h}'
 }
-at_corner() { outer | grep -q '^0 0 '; }
-wait_for 10 at_corner || fail "the bar is not at the top-left corner: $(outer)"
+frame_at_corner() { outer | grep -q '^0 0 '; }
+wait_for 10 frame_at_corner || fail "the bar is not at the top-left corner: $(outer)"
 read -r _ _ width height client_width _ <<<"$(outer)"
 # The push buttons are 49 pixels wide: the client keeps them whole inside any frame.
 [ "$client_width" -ge 49 ] || fail "the client area is $client_width pixels wide, narrower than its buttons"
@@ -62,27 +62,15 @@ wait_for 10 eval '[ "$(workarea_left)" = "$width" ]' ||
 echo "A fixed button with no stand-in installed names the programs looked for"
 menu=36
 xdotool mousemove --window "$bar" 25 $((menu + 15)) click 1
-box=
-find_box() {
-    box=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | grep -vx "$bar" | head -n1)
-    [ -n "$box" ]
-}
-wait_for 10 find_box || fail "no message box appeared"
-# The message's text is selectable: a triple click on its first line selects all of it, as the primary
-# selection.
-selected() {
-    xdotool mousemove --window "$box" 80 18 click --repeat 3 --delay 100 1
-    sleep 0.2
-    xclip -o -selection primary -t UTF8_STRING 2>/dev/null | tr '\n' ' ' | grep -qF "$1"
-}
+wait_for 10 message_shown || fail "no message box appeared"
+# The message's text is selectable, as the primary selection.
 told="No file manager was found to open the removable drives; looked for: no-such-file-manager-orvane, no-other-file-manager-orvane."
-wait_for 10 selected "$told" ||
+wait_for 10 message_reads "$told" ||
     fail "the message does not read \"$told\": '$(xclip -o -selection primary -t UTF8_STRING 2>&1)'"
 xdotool key Return
-wait_for 10 eval '! find_box' || fail "the message box did not close"
+wait_for 10 eval '! message_shown' || fail "the message box did not close"
 
 echo "Hidden by \"Hide Toolbar\", the bar gives the strip back; brought back, it reserves it again"
-iconic() { xprop -id "$bar" WM_STATE | grep -q 'window state: Iconic'; }
 xdotool mousemove --window "$bar" 24 $((menu + 468)) click 1
 wait_for 10 iconic || fail "Hide Toolbar did not minimize the bar"
 wait_for 10 released || fail "hidden, the bar still reserves '$(strut)'"

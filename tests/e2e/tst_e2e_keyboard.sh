@@ -94,9 +94,9 @@ press_for_window() {
     }
 }
 
-open_user_toolbar() { tab_to "User Icons" && press_for_window space "User ToolBar" "User Icons"; }
+open_user_toolbar_by_keys() { tab_to "User Icons" && press_for_window space "User ToolBar" "User Icons"; }
 open_add_dialog() {
-    open_user_toolbar && tab_to "Add Button" && press_for_window space "Customize desktop" "Add Button"
+    open_user_toolbar_by_keys && tab_to "Add Button" && press_for_window space "Customize desktop" "Add Button"
 }
 # The add dialog must start in the command box: typed anywhere else, the command's blank would press a button.
 in_command_box() {
@@ -155,7 +155,7 @@ if [ "$(stored 2)" != "$new_command" ]; then
     printf '[Settings]\nind=2\n0=%s\n1=%s\n2=%s\n3=%s\n' "$first_command" "$first_caption" "$new_command" \
         "$new_caption" >"$store"
 fi
-if fresh_bar && open_user_toolbar && tab_to "$new_caption"; then
+if fresh_bar && open_user_toolbar_by_keys && tab_to "$new_caption"; then
     xdotool key space
     if ! wait_for 10 test -e "$work/ran"; then
         problem "Space on the button \"$new_caption\" did not run its command"

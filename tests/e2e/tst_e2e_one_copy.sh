@@ -20,7 +20,6 @@ icewm_pid=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
 
 bars() { xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | wc -l; }
-iconic() { xprop -id "$bar" WM_STATE | grep -q 'window state: Iconic'; }
 menu=36
 hide_bar() {
     xdotool mousemove --window "$bar" 24 $((menu + 468)) click 1

@@ -22,26 +22,8 @@ folder="$work/config/Orvane"
 store="$folder/Orvane.ini"
 
 named_of_ours() { xdotool search --all --onlyvisible --pid "$orvane_pid" --name '^Orvane$' 2>/dev/null; }
-# A window of the program titled "Orvane" that is not the bar: a message box.
-message_box() {
-    local w
-    for w in $(named_of_ours); do
-        [ "$w" = "$bar" ] || {
-            echo "$w"
-            return
-        }
-    done
-}
-message_shown() { [ -n "$(message_box)" ]; }
 answer() { # keys for the message box
     xdotool mousemove --window "$(message_box)" 5 5 key "$@"
-}
-covers_screen() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$orvane_pid" 2>/dev/null); do
-        if xwininfo -id "$w" | grep -q 'Width: 1280'; then return 0; fi
-    done
-    return 1
 }
 menu=36
 exit_picture() { xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1; }
@@ -49,7 +31,7 @@ exit_picture() { xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1; }
 lock_refused() {
     xdotool mousemove --window "$bar" 24 $((menu + 224)) click 1
     wait_for 10 message_shown || fail "the lock showed no message about $1"
-    covers_screen && fail "the screen was locked despite $1"
+    locked && fail "the screen was locked despite $1"
     answer Return
     wait_for 10 eval '! message_shown' || fail "the message did not close on Enter"
 }

@@ -68,12 +68,12 @@ shown_box() {
         -trim -format '%w %h %X %Y\n' info: 2>/dev/null | tr -d '+'
 }
 # Weston's frame is 6 pixels at the side and 27 above (its shadow does not count); its panel covers the top 32.
-at_corner() {
+shown_at_corner() {
     local w h x y
     read -r w h x y <<<"$(shown_box)" || return 1
     [ -n "$y" ] && [ "$x" -le 8 ] && [ "$y" -le 64 ] && [ "$w" -ge 40 ] && [ "$h" -ge 400 ]
 }
-wait_for 15 at_corner || fail "weston shows the bar's background at $(shown_box) (width height left top)"
+wait_for 15 shown_at_corner || fail "weston shows the bar's background at $(shown_box) (width height left top)"
 echo "The client area is $(client); weston shows the bar's background at $(shown_box) (width height left top)"
 kill "$orvane_pid" 2>/dev/null || true
 wait "$orvane_pid" 2>/dev/null || true

@@ -5,42 +5,19 @@
 # Needs x_session.sh sourced, and: program, installation (its file), picture (the lock's bitmap), x_grab (the
 # grab probe), monitors (one WIDTHxHEIGHT+X+Y a monitor, the primary first).
 
-# shellcheck source=press_ok.sh
-source "$(dirname "${BASH_SOURCE[0]}")/press_ok.sh"
+# shellcheck source=lock_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lock_session.sh"
 
 holder_pid=
 other_pid=
 trap 'for pid in "$holder_pid" "$other_pid"; do if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; done
 cleanup' EXIT
 
-mkdir -p "$work/bin" "$work/config"
-copy_program "$program"
-cp "$installation" "$work/bin/orvane-installation.ini"
-password=$(sed -n 's/^InitialPassword=//p' "$installation" | tr -d '\r')
-[ -n "$password" ] || fail "the installation file gives no InitialPassword"
+shipped_program "$program" "$installation"
 
 # The program's windows on the screen.
 windows() { xdotool search --onlyvisible --pid "$orvane_pid" 2>/dev/null | sort; }
 root=$(xwininfo -root | awk '/Window id:/ {print $4}')
-size_of() { xwininfo -id "$1" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h}'; }
-# The rectangle around every monitor, WIDTHxHEIGHT.
-all_monitors() {
-    printf '%s\n' "${monitors[@]}" | awk -F'[x+]' '{r = $3 + $1; b = $4 + $2; if (r > w) w = r; if (b > h) h = b}
-        END {print w "x" h}'
-}
-# The lock has no title: it is the program's window as large as all monitors together.
-lock_window() {
-    local w
-    for w in $(windows); do
-        if [ "$(size_of "$w")" = "$(all_monitors)" ]; then
-            echo "$w"
-            return
-        fi
-    done
-}
-locked() { [ -n "$(lock_window "$@")" ]; }
-unlocked() { [ -z "$(lock_window)" ]; }
-
 # The top-level window (a window manager's frame, or the window itself) that holds a window.
 top_level() {
     local w=$1 parent
@@ -115,24 +92,10 @@ expect_uncovered() {
     fi
 }
 
-# Places in the bar's client area, below its two menu lines (see tst_e2e_lock.sh).
-menu=36
-click_bar() { xdotool mousemove --window "$bar" "$1" $((menu + $2)) click 1; }
+# Places in the bar's client area, below its two menu lines.
 click_lock_button() { click_bar 24 224; }
 click_exit() { click_bar 20 352; }
 click_custom_icons() { click_bar 24 431; }
-# The lock window's buttons, at their designed places inside the picture at -8,-8 of the primary monitor.
-press() {
-    local x
-    case $1 in Relock) x=232 ;; Unlock) x=284 ;; change) x=340 ;; esac
-    IFS='x+' read -r _ _ px py <<<"${monitors[0]}"
-    xdotool mousemove $((px + x)) $((py + 516)) click 1
-}
-type_into() {
-    wait_for 10 has_focus "$1" || fail "the $1 window does not have the keyboard"
-    xdotool type --delay 30 "$2"
-}
-
 check_lock_holds() {
     # Another program's window on the last monitor, for the lock to cover.
     IFS='x+' read -r _ _ x y <<<"${monitors[-1]}"

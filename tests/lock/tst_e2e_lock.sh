@@ -12,57 +12,21 @@ source "$(dirname "$0")/../support/x_session.sh"
 need Xvfb xdotool xwininfo xprop
 start_xvfb
 
-mkdir -p "$work/bin" "$work/config"
-copy_program "$program"
-cp "$installation" "$work/bin/orvane-installation.ini"
-shipped=$(sed -n 's/^InitialPassword=//p' "$installation" | tr -d '\r')
-[ -n "$shipped" ] || fail "the installation file gives no InitialPassword"
+# shellcheck source=lock_session.sh
+source "$(dirname "$0")/lock_session.sh"
+shipped_program "$program" "$installation"
+shipped=$password
 chosen="Harbour lights 42"
-store="$work/config/Orvane/Orvane.ini"
 
-# The lock window has no title; it is the program's window that covers the screen.
-lock_window() {
-    local w
-    for w in $(xdotool search --onlyvisible --class orvane 2>/dev/null); do
-        if xwininfo -id "$w" | grep -q 'Width: 1280'; then
-            echo "$w"
-            return
-        fi
-    done
-}
-locked() { [ -n "$(lock_window)" ]; }
-unlocked() { [ -z "$(lock_window)" ]; }
-
-# The bar's client area starts below its two menu lines; its pictures are tall enough to be hit whatever the
-# font makes of the menu's height.
-menu=36
 lock_from_bar() {
-    xdotool mousemove --window "$bar" 24 $((menu + 224)) click 1
+    click_bar 24 224
     wait_for 10 locked || fail "the bar's lock button did not cover the screen (is lock_Click wired to LockScreen()?)"
-}
-# The lock window's buttons, at their designed places inside the picture at -8,-8.
-press() {
-    local x
-    case $1 in Relock) x=232 ;; Unlock) x=284 ;; change) x=340 ;; esac
-    xdotool mousemove --window "$(lock_window)" "$x" 516 click 1
-}
-type_into() {
-    wait_for 10 has_focus "$1" || fail "the $1 window does not have the keyboard"
-    xdotool type --delay 30 "$2"
 }
 refused() {
     wait_for 10 shown Login || fail "$1 was not refused"
     shown '(Password|Change Password)' || fail "the dialog went away with the refusal"
     xdotool key Return
     wait_for 10 gone Login || fail "the Login message did not close on Enter"
-}
-# shellcheck source=press_ok.sh
-source "$(dirname "$0")/press_ok.sh"
-quit() {
-    xdotool mousemove --window "$bar" 20 $((menu + 352)) click 1
-    wait_for 20 eval '! kill -0 "$orvane_pid" 2>/dev/null' || fail "the exit picture did not end the program"
-    wait "$orvane_pid" || fail "the program ended with an error"
-    orvane_pid=
 }
 
 echo "First run: lock, a refused password, the shipped one, Unlock twice"

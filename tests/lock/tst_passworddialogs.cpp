@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // The password dialog and the change-password dialog share their rules for boxes, keys and closing; the rows
 // name the dialog they run against.
 class TestPasswordDialogs : public QObject {
@@ -219,6 +221,14 @@ void TestPasswordDialogs::okAndCancelHideAndEmpty()
     // The box that takes the keyboard when the window is activated (the offscreen platform does not activate
     // a window shown again).
     QCOMPARE(window->focusWidget(), Box(dialog, "txtPassword"));
+    // Nothing typed stays behind an emptied box: its undo history would keep the password in memory for the
+    // program's life, growing with every unlock. Undo brings nothing back once the box is shown in clear.
+    for (QLineEdit* box : Boxes(dialog)) {
+        box->setEchoMode(QLineEdit::Normal);
+        box->undo();
+        QVERIFY2(box->text().isEmpty(),
+                 qPrintable(box->objectName() + u" gives back \""_s + box->text() + u'"'));
+    }
 }
 
 void TestPasswordDialogs::enterAndEscPressTheButtons_data()

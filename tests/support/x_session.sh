@@ -1,6 +1,11 @@
-# Sourced by the end-to-end scripts: a work folder, an X server of their own, and what they need to wait, fail
-# and clean up. The scripts keep the process ids they start in xvfb_pid, orvane_pid and icewm_pid (or wm_pid for
-# another window manager).
+# Sourced by the end-to-end scripts: a work folder, an X server of their own, what they need to wait, fail and
+# clean up, and the program's windows as a user finds them. The scripts keep the process ids they start in
+# xvfb_pid, orvane_pid and icewm_pid (or wm_pid for another window manager). Every function the scripts share
+# lives here or in a file sourced here, once: tst_shell_helpers fails on a function defined in two scripts.
+
+# shellcheck source=script_base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/script_base.sh"
+
 work=$(mktemp -d)
 xvfb_pid=
 orvane_pid=
@@ -14,32 +19,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -s "$work/orvane.log" ]; then sed 's/^/orvane: /' "$work/orvane.log" >&2; fi
-    if [ -s "$work/xvfb.log" ]; then sed 's/^/Xvfb: /' "$work/xvfb.log" >&2; fi
-    exit 1
-}
-
-# A missing tool fails the test: it must not pass unnoticed on a machine without it.
-need() {
-    local tool missing=()
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || missing+=("$tool")
-    done
-    [ "${#missing[@]}" -eq 0 ] || fail "missing ${missing[*]} (tools/setup.sh test installs them)"
-}
-
-# Runs the command after the number of seconds until it succeeds; fails once they have passed.
-wait_for() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.1
-    done
-}
 
 # Xvfb picks a free display number itself and writes it once it is ready. It must not reset when the program,
 # its last client for a moment, goes. The screen is 1280x1024 unless another size is given (WIDTHxHEIGHT).
@@ -105,4 +84,84 @@ click() {
     wid=$(window_named "$1")
     [ -n "$wid" ] || fail "no window \"$1\" to click in"
     xdotool mousemove --window "$wid" "$2" "$3" click 1
+}
+# Whether that window has the keyboard, waited for, then the text typed into it at a person's speed.
+type_into() {
+    wait_for 10 has_focus "$1" || fail "the $1 window does not have the keyboard"
+    xdotool type --delay 30 "$2"
+}
+
+# The bar's client area starts below its two menu lines; its pictures and buttons are tall enough to be hit
+# whatever the font makes of the menu's height. A click at x, y of the client area; the exit picture ends the
+# program; "&User Icons" opens "User ToolBar".
+bar_menu_lines=36
+click_bar() { xdotool mousemove --window "$bar" "$1" $((bar_menu_lines + $2)) click 1; }
+quit() {
+    click_bar 20 352
+    expect_ended "the exit picture"
+}
+open_user_toolbar() {
+    click_bar 24 $((384 + 16))
+    wait_for 10 shown "User ToolBar" || fail "\"&User Icons\" opened no \"User ToolBar\""
+}
+# Whether the bar is minimized.
+iconic() { xprop -id "$bar" WM_STATE | grep -q 'window state: Iconic'; }
+
+# A window of the program titled "Orvane" that is not the bar: a message box.
+message_box() {
+    xdotool search --all --onlyvisible --pid "$orvane_pid" --name '^Orvane$' 2>/dev/null | grep -vx "$bar" |
+        head -n1
+}
+message_shown() { [ -n "$(message_box)" ]; }
+# Whether the message box reads the text (one line of it): a triple click on its first line selects all of it.
+message_reads() {
+    xdotool mousemove --window "$(message_box)" 80 18 click --repeat 3 --delay 100 1
+    sleep 0.2
+    xclip -o -selection primary -t UTF8_STRING 2>/dev/null | grep -qF "$1"
+}
+# Waits for a message that reads the text, closes it with Enter.
+expect_message() {
+    wait_for 15 message_shown || fail "no message told: $1"
+    wait_for 10 message_reads "$1" ||
+        fail "the message does not read \"$1\": '$(xclip -o -selection primary -t UTF8_STRING 2>&1)'"
+    xdotool mousemove --window "$(message_box)" 5 5 key Return
+    wait_for 10 eval '! message_shown' || fail "the message did not close on Enter"
+}
+
+# A window's size, WIDTHxHEIGHT, without numbers for a window gone meanwhile.
+size_of() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h}'; }
+# The rectangle around every monitor, WIDTHxHEIGHT: those a script lists in the array monitors (one
+# WIDTHxHEIGHT+X+Y each, the primary first), else the screen.
+all_monitors() {
+    if [ -z "${monitors[0]+set}" ]; then
+        size_of "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+        return
+    fi
+    printf '%s\n' "${monitors[@]}" | awk -F'[x+]' '{r = $3 + $1; b = $4 + $2; if (r > w) w = r; if (b > h) h = b}
+        END {print w "x" h}'
+}
+# The lock window has no title: it is the program's window as large as all monitors together.
+lock_window() {
+    local w size
+    size=$(all_monitors)
+    for w in $(xdotool search --onlyvisible --pid "$orvane_pid" 2>/dev/null); do
+        if [ "$(size_of "$w")" = "$size" ]; then
+            echo "$w"
+            return
+        fi
+    done
+}
+locked() { [ -n "$(lock_window)" ]; }
+unlocked() { [ -z "$(lock_window)" ]; }
+# The lock window's buttons, at their designed places inside the picture at -8,-8 of the primary monitor, which
+# lies at the lock window's corner in every script.
+press() {
+    local x
+    case $1 in
+    Relock) x=232 ;;
+    Unlock) x=284 ;;
+    change) x=340 ;;
+    *) fail "the lock has no button \"$1\"" ;;
+    esac
+    xdotool mousemove --window "$(lock_window)" "$x" 516 click 1
 }

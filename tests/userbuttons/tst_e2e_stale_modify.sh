@@ -15,23 +15,12 @@ private_program "$program"
 printf '[Settings]\nind=3\n0=cmd-a\n1=Alpha\n2=cmd-b\n3=Bravo\n4=cmd-c\n5=Charlie\n' >"$store"
 
 # The program's windows titled "Orvane" other than the bar: its message boxes.
-message_box() {
-    local w
-    for w in $(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null); do
-        [ "$w" = "$bar" ] || {
-            echo "$w"
-            return
-        }
-    done
-}
-message_shown() { [ -n "$(message_box)" ]; }
 
 menu=36
 start_bar
 
 echo "Modify is opened on Bravo, then Alpha is deleted while it is open"
-click Orvane 24 $((menu + 384 + 16)) # "&User Icons"
-wait_for 10 shown "User ToolBar" || fail "\"&User Icons\" opened no \"User ToolBar\""
+open_user_toolbar
 click "User ToolBar" $((528 + 8 + 16)) $((328 + 16 + 16)) # modify mode
 click "User ToolBar" 40 $((16 + 32 * 1 + 12))              # Bravo
 wait_for 10 shown Modify || fail "a modify click opened no \"Modify\" dialog"

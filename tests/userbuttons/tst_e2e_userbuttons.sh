@@ -15,18 +15,8 @@ private_program "$program"
 printf '[Settings]\nind=1\n0=touch %s/stored-ran\n1=Stored\n' "$work" >"$store"
 
 
-stop_bar() {
-    click Orvane 20 $((menu + 352)) # the exit picture
-    wait_for 20 ended || fail "the exit picture did not end the program"
-    wait "$orvane_pid" || fail "the program ended with a failure status"
-    orvane_pid=
-}
 # The bar's buttons lie below its two menu lines, whose height depends on the font: aim at their middles.
 menu=36
-open_user_toolbar() {
-    click Orvane 24 $((menu + 384 + 16))
-    wait_for 10 shown "User ToolBar" || fail "\"&User Icons\" opened no \"User ToolBar\""
-}
 # User button i of the first column, and the delete button of the command frame.
 click_user_button() { click "User ToolBar" 40 $((16 + 32 * $1 + 12)); }
 click_delete_mode() { click "User ToolBar" $((528 + 8 + 16)) $((328 + 56 + 16)); }
@@ -60,7 +50,7 @@ click_delete_mode
 click_user_button 0
 wait_for 10 test "$(stored ind)" = 1 || fail "after the delete, \"ind\" is '$(stored ind)'"
 [ "$(stored 0)" = "touch $work/added-ran" ] || fail "after the delete, button 0 is '$(stored 0)'"
-stop_bar
+quit
 [ "$(stored ind)" = 1 ] || fail "closing the bar left \"ind\" at '$(stored ind)'"
 
 rm -f "$work/added-ran"
@@ -68,5 +58,5 @@ start_bar
 open_user_toolbar
 click_user_button 0
 wait_for 10 test -e "$work/added-ran" || fail "after a new start, the remaining button did not run"
-stop_bar
+quit
 echo "1 passed, 0 failed"
