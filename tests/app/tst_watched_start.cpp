@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,17 +41,25 @@ QMap<int, QString> Descriptors(qint64 pid)
     return held;
 }
 
-// The parent process of a process, from /proc.
-qint64 ParentOf(qint64 pid)
+QString Listed(const QMap<int, QString>& held)
+{
+    QStringList listed;
+    for (auto it = held.begin(); it != held.end(); ++it)
+        listed.append(u"%1 %2"_s.arg(it.key()).arg(it.value()));
+    return listed.join(u", "_s);
+}
+
+// A field of a process's /proc status ("PPid", "SigIgn").
+QByteArray StatusField(qint64 pid, const QByteArray& name)
 {
     QFile status(u"/proc/%1/status"_s.arg(pid));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("PPid:"))
-            return line.mid(5).trimmed().toLongLong();
+        if (line.startsWith(QByteArray(name + ':')))
+            return line.mid(name.size() + 1).trimmed();
     }
-    return -1;
+    return {};
 }
 
 QString Target(int fd)
@@ -129,27 +138,52 @@ void TestWatchedStart::watcherHoldsOnlyItsPipes()
     const QString ours = Target(ends[1]);
     QVERIFY(ours.startsWith(u"pipe:"_s));
 
+    // As the bar's threads may: a signal ignored, another blocked.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGUSR1, &ignore, &before);
+    sigset_t usr2, mask;
+    ::sigemptyset(&usr2);
+    ::sigaddset(&usr2, SIGUSR2);
+    ::pthread_sigmask(SIG_BLOCK, &usr2, &mask);
+    // In the C locale the program opens no locale files while it is looked at.
+    const QByteArray locale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C");
     const StartOutcome outcome =
-        StartWatched({QStringLiteral("/bin/sleep"), {QStringLiteral("5")}}, QString(),
+        StartWatched({QStringLiteral("/bin/sleep"), {QStringLiteral("30")}}, QString(),
                      WindowStyle::NormalFocus, [](int, const QString&) {});
+    qputenv("LC_ALL", locale);
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    ::sigaction(SIGUSR1, &before, nullptr);
     ::close(ends[0]);
     ::close(ends[1]);
     QVERIFY2(outcome.pid.has_value(), qPrintable(outcome.failure));
     const qint64 program = *outcome.pid;
-    const qint64 watcher = ParentOf(program);
+    // Right after its exec the loader still opens the program's libraries; what it holds once it sleeps is
+    // what it was given.
+    const auto asleep = [program] {
+        QFile wchan(u"/proc/%1/wchan"_s.arg(program));
+        return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("nanosleep");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(asleep(), 10000);
+    const qint64 watcher = StatusField(program, "PPid").toLongLong();
     const QMap<int, QString> watcherHeld = Descriptors(watcher);
     const QMap<int, QString> programHeld = Descriptors(program);
     const QString watcherFile = LinkText(u"/proc/%1/exe"_s.arg(watcher));
     QFile maps(u"/proc/%1/maps"_s.arg(watcher));
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
+    const pid_t sessions[] = {::getsid(0), ::getsid(pid_t(watcher)), ::getsid(pid_t(program))};
+    const QByteArray ignored = StatusField(program, "SigIgn"), blocked = StatusField(program, "SigBlk");
     ::kill(pid_t(program), SIGTERM);
 
     QCOMPARE(QFileInfo(watcherFile).fileName(), u"orvane-watcher"_s);
     // Nothing of the bar's libraries: no Qt at all.
     QVERIFY2(!mapped.contains("libQt"), mapped.constData());
     // The standard three, the channel to this program and the program's error output: two pipes.
-    QCOMPARE(watcherHeld.keys(), (QList<int>{0, 1, 2, 3, watcherHeld.lastKey()}));
+    QVERIFY2(watcherHeld.keys() == (QList<int>{0, 1, 2, 3, watcherHeld.lastKey()}),
+             qPrintable(Listed(watcherHeld)));
     QVERIFY(watcherHeld.lastKey() > 3);
     for (int fd : {0, 1}) {
         QCOMPARE(watcherHeld[fd], Target(fd));
@@ -159,9 +193,14 @@ void TestWatchedStart::watcherHoldsOnlyItsPipes()
     QVERIFY(watcherHeld[3].startsWith(u"pipe:"_s));
     QVERIFY(watcherHeld.last().startsWith(u"pipe:"_s));
     // The program holds the standard three alone, its error output being the watcher's pipe.
-    QCOMPARE(programHeld.keys(), (QList<int>{0, 1, 2}));
+    QVERIFY2(programHeld.keys() == (QList<int>{0, 1, 2}), qPrintable(Listed(programHeld)));
     QCOMPARE(programHeld[2], watcherHeld.last());
     QVERIFY(!watcherHeld.values().contains(ours));
+    // Neither ends with this program's session, and the program starts with no signal ignored or blocked.
+    QVERIFY(sessions[1] != sessions[0]);
+    QCOMPARE(sessions[2], sessions[1]);
+    QCOMPARE(ignored, QByteArray("0000000000000000"));
+    QCOMPARE(blocked, QByteArray("0000000000000000"));
 }
 
 void TestWatchedStart::reportKeepsTheStartOfTheErrorOutput_data()
@@ -170,17 +209,21 @@ void TestWatchedStart::reportKeepsTheStartOfTheErrorOutput_data()
     // the first part, never more than its room.
     QTest::addColumn<int>("bytes");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("one short line") << 40 << 3;
-    QTest::newRow("just the report's room") << int(WatcherChannel::ReportedErrorBytes) << 4;
-    QTest::newRow("a few KiB") << 5000 << 5;
-    QTest::newRow("more than a pipe holds") << 300000 << 6;
-    QTest::newRow("ends well") << 100 << 0;
+    QTest::addColumn<bool>("late"); // written only after the watch period
+    QTest::newRow("one short line") << 40 << 3 << false;
+    QTest::newRow("just the report's room") << int(WatcherChannel::ReportedErrorBytes) << 4 << false;
+    QTest::newRow("a few KiB") << 5000 << 5 << false;
+    QTest::newRow("more than a pipe holds") << 300000 << 6 << false;
+    QTest::newRow("ends well") << 100 << 0 << false;
+    // The report has gone by then; the output still flows.
+    QTest::newRow("after the watch period") << 3000 << 7 << true;
 }
 
 void TestWatchedStart::reportKeepsTheStartOfTheErrorOutput()
 {
     QFETCH(int, bytes);
     QFETCH(int, exitCode);
+    QFETCH(bool, late);
     const QString watcher = FindProgramModule(ProgramModulePaths(QLatin1String(WatcherChannel::ProgramName)));
     QVERIFY2(!watcher.isEmpty(), "orvane-watcher is not beside the test");
     QTemporaryDir dir;
@@ -201,7 +244,10 @@ void TestWatchedStart::reportKeepsTheStartOfTheErrorOutput()
     int channel[2];
     QCOMPARE(::pipe2(channel, O_CLOEXEC), 0);
     const QByteArray watcherPath = QFile::encodeName(watcher);
-    const QByteArray script = "cat output >&2; exit " + QByteArray::number(exitCode);
+    const QByteArray pause =
+        late ? QByteArray("sleep " + QByteArray::number(WatcherChannel::WatchMs / 1000 + 1) + "; ")
+             : QByteArray();
+    const QByteArray script = pause + "cat output >&2; exit " + QByteArray::number(exitCode);
     const QByteArray folder = QFile::encodeName(dir.path());
     const char* argv[] = {
         watcherPath.constData(), folder.constData(), "/bin/sh", "-c", script.constData(), nullptr};
@@ -230,9 +276,9 @@ void TestWatchedStart::reportKeepsTheStartOfTheErrorOutput()
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QVERIFY(started.pid > 0);
     QCOMPARE(started.error, 0);
-    QCOMPARE(report.ended, 1);
-    QCOMPARE(report.exitCode, exitCode);
-    const int kept = std::min(bytes, int(WatcherChannel::ReportedErrorBytes));
+    QCOMPARE(report.ended, late ? 0 : 1);
+    QCOMPARE(report.exitCode, late ? 0 : exitCode);
+    const int kept = late ? 0 : std::min(bytes, int(WatcherChannel::ReportedErrorBytes));
     QCOMPARE(report.errorLength, kept);
     QCOMPARE(QByteArray(report.error, kept), output.left(kept));
     QFile passedFile(passedOn);

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,14 @@ constexpr int WatcherMisused = 2;
 constexpr int LeastArguments = 3;
 constexpr long long MsPerSecond = 1000;
 constexpr long long NsPerMs = 1000000;
+
+// The kernel's struct sigaction, which glibc's wraps.
+struct KernelSigaction {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+};
 
 long long NowMs()
 {
@@ -90,10 +99,11 @@ void Detach()
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
+    // Through the kernel's own call: glibc's posix_spawn() hands its two internal signals (32 and 33) to the
+    // new process ignored, its sigaction() refuses to touch them, and an ignored signal stays so across exec.
+    const KernelSigaction standard{SIG_DFL, 0, nullptr, 0};
     for (int number = 1; number < NSIG; ++number)
-        ::sigaction(number, &standard, nullptr);
+        ::syscall(SYS_rt_sigaction, number, &standard, nullptr, sizeof standard.mask);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, nullptr);
