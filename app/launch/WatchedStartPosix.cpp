@@ -58,7 +58,8 @@ private:
     std::vector<char*> argv_;
 };
 
-// Runs the watcher with the pipe's writing end as its channel; the watcher's process id, or the error.
+// Runs the watcher with the pipe's writing end as its channel; the watcher's process id, or the error. A
+// channel that is descriptor 3 already loses its close-on-exec flag all the same (glibc, as POSIX now asks).
 int SpawnWatcher(WatcherArguments& arguments, int channel, pid_t& watcher)
 {
     posix_spawn_file_actions_t actions;
@@ -152,15 +153,8 @@ StartOutcome StartWatched(const ProgramCall& call, const QString& workingFolder,
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0)
         return {std::nullopt, SystemError(errno)};
-    // A descriptor moved onto itself would keep its close-on-exec flag, and the watcher would start without
-    // its channel.
-    if (channel[1] == WatcherChannel::ReportFd) {
-        const int moved = ::fcntl(channel[1], F_DUPFD_CLOEXEC, WatcherChannel::ReportFd + 1);
-        ::close(channel[1]);
-        channel[1] = moved;
-    }
     pid_t watcher = -1;
-    const int spawnError = channel[1] < 0 ? errno : SpawnWatcher(arguments, channel[1], watcher);
+    const int spawnError = SpawnWatcher(arguments, channel[1], watcher);
     ::close(channel[1]);
     if (spawnError) {
         ::close(channel[0]);

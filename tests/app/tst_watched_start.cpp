@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -67,6 +68,42 @@ QString Target(int fd)
     return LinkText(u"/proc/self/fd/%1"_s.arg(fd));
 }
 
+// The watcher run as the bar runs it, with the channel's reading end in `channel` and its error output into
+// `errors`; standard input closed when asked. Its process id, or -1.
+pid_t RunWatcher(QList<QByteArray> arguments, int errors, int& channel, bool closedInput = false)
+{
+    const QString watcher = FindProgramModule(ProgramModulePaths(QLatin1String(WatcherChannel::ProgramName)));
+    if (watcher.isEmpty())
+        return -1;
+    arguments.prepend(QFile::encodeName(watcher));
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], WatcherChannel::ReportFd);
+    posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
+    if (closedInput)
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    channel = ends[0];
+    return spawned == 0 ? pid : -1;
+}
+
+// Whether the process sleeps in nanosleep(): past its loader and its start-up.
+bool Asleep(qint64 pid)
+{
+    QFile wchan(u"/proc/%1/wchan"_s.arg(pid));
+    return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("nanosleep");
+}
+
 // Reads until the end of the pipe or the value is whole.
 template <class T> bool ReadWhole(int fd, T& value)
 {
@@ -91,6 +128,9 @@ private slots:
     void endedBySignal();
     void watcherHoldsOnlyItsPipes_data();
     void watcherHoldsOnlyItsPipes();
+    void closedInputIsFilled();
+    void cannotRun_data();
+    void cannotRun();
     void reportKeepsTheStartOfTheErrorOutput_data();
     void reportKeepsTheStartOfTheErrorOutput();
 };
@@ -162,11 +202,7 @@ void TestWatchedStart::watcherHoldsOnlyItsPipes()
     const qint64 program = *outcome.pid;
     // Right after its exec the loader still opens the program's libraries; what it holds once it sleeps is
     // what it was given.
-    const auto asleep = [program] {
-        QFile wchan(u"/proc/%1/wchan"_s.arg(program));
-        return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("nanosleep");
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(asleep(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Asleep(program), 10000);
     const qint64 watcher = StatusField(program, "PPid").toLongLong();
     const QMap<int, QString> watcherHeld = Descriptors(watcher);
     const QMap<int, QString> programHeld = Descriptors(program);
@@ -203,6 +239,67 @@ void TestWatchedStart::watcherHoldsOnlyItsPipes()
     QCOMPARE(blocked, QByteArray("0000000000000000"));
 }
 
+void TestWatchedStart::closedInputIsFilled()
+{
+    // Started with its standard input closed, the watcher takes /dev/null for it, so neither its own pipes
+    // nor the program's error output take that number; the program reads nothing from the watcher.
+    const QByteArray locale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C");
+    int channel = -1;
+    const pid_t pid = RunWatcher({QByteArray(), "/bin/sleep", "30"}, STDERR_FILENO, channel, true);
+    qputenv("LC_ALL", locale);
+    QVERIFY(pid > 0);
+    WatcherChannel::Started started{};
+    const bool told = ReadWhole(channel, started);
+    if (told && started.pid > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(Asleep(started.pid), 10000);
+    const QMap<int, QString> watcherHeld = Descriptors(pid);
+    const QMap<int, QString> programHeld =
+        told && started.pid > 0 ? Descriptors(started.pid) : QMap<int, QString>();
+    if (told && started.pid > 0)
+        ::kill(started.pid, SIGTERM);
+    ::close(channel);
+    ::waitpid(pid, nullptr, 0);
+    QVERIFY(told);
+    QCOMPARE(started.error, 0);
+    QCOMPARE(watcherHeld.value(0), u"/dev/null"_s);
+    QCOMPARE(programHeld.value(0), u"/dev/null"_s);
+    QVERIFY2(programHeld.keys() == (QList<int>{0, 1, 2}), qPrintable(Listed(programHeld)));
+}
+
+void TestWatchedStart::cannotRun_data()
+{
+    // Why the system would not run it, from the watcher's exec; nothing told afterwards.
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("missing") << u"/nonexistent/orvane-program"_s
+                             << u"the program or the interpreter its first line names is missing"_s;
+    QTest::newRow("a folder") << u"/tmp"_s << u"Permission denied"_s;
+    QTest::newRow("no program file") << u"@/garbage"_s << u"Exec format error"_s;
+}
+
+void TestWatchedStart::cannotRun()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile garbage(dir.filePath(u"garbage"_s));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write("\x7f"
+                  "ELX not really a program\n");
+    garbage.close();
+    garbage.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    program.replace(u"@"_s, dir.path());
+    bool told = false;
+    const StartOutcome outcome = StartWatched({program, {}}, QString(), WindowStyle::NormalFocus,
+                                              [&told](int, const QString&) { told = true; });
+    QCOMPARE(outcome.pid, std::nullopt);
+    QCOMPARE(outcome.failure, failure);
+    QTest::qWait(300);
+    QVERIFY(!told);
+}
+
 void TestWatchedStart::reportKeepsTheStartOfTheErrorOutput_data()
 {
     // The watcher run on its own, as the bar runs it: its error output passes everything on, its report keeps
@@ -210,13 +307,16 @@ void TestWatchedStart::reportKeepsTheStartOfTheErrorOutput_data()
     QTest::addColumn<int>("bytes");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("late"); // written only after the watch period
-    QTest::newRow("one short line") << 40 << 3 << false;
-    QTest::newRow("just the report's room") << int(WatcherChannel::ReportedErrorBytes) << 4 << false;
-    QTest::newRow("a few KiB") << 5000 << 5 << false;
-    QTest::newRow("more than a pipe holds") << 300000 << 6 << false;
-    QTest::newRow("ends well") << 100 << 0 << false;
+    QTest::addColumn<bool>("held"); // the watcher stopped until the program has written and ended
+    QTest::newRow("one short line") << 40 << 3 << false << false;
+    QTest::newRow("just the report's room") << int(WatcherChannel::ReportedErrorBytes) << 4 << false << false;
+    QTest::newRow("a few KiB") << 5000 << 5 << false << false;
+    QTest::newRow("more than a pipe holds") << 300000 << 6 << false << false;
+    QTest::newRow("ends well") << 100 << 0 << false << false;
     // The report has gone by then; the output still flows.
-    QTest::newRow("after the watch period") << 3000 << 7 << true;
+    QTest::newRow("after the watch period") << 3000 << 7 << true << false;
+    // What a program wrote just before its end, all of it waiting in the pipe once the watcher looks.
+    QTest::newRow("written just before the end") << 2000 << 8 << false << true;
 }
 
 void TestWatchedStart::reportKeepsTheStartOfTheErrorOutput()
@@ -224,8 +324,7 @@ void TestWatchedStart::reportKeepsTheStartOfTheErrorOutput()
     QFETCH(int, bytes);
     QFETCH(int, exitCode);
     QFETCH(bool, late);
-    const QString watcher = FindProgramModule(ProgramModulePaths(QLatin1String(WatcherChannel::ProgramName)));
-    QVERIFY2(!watcher.isEmpty(), "orvane-watcher is not beside the test");
+    QFETCH(bool, held);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // Lines of their number, so a copy that lost or doubled a part shows.
@@ -241,34 +340,31 @@ void TestWatchedStart::reportKeepsTheStartOfTheErrorOutput()
     const int passed = ::open(QFile::encodeName(passedOn).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     QVERIFY(passed >= 0);
 
-    int channel[2];
-    QCOMPARE(::pipe2(channel, O_CLOEXEC), 0);
-    const QByteArray watcherPath = QFile::encodeName(watcher);
     const QByteArray pause =
         late ? QByteArray("sleep " + QByteArray::number(WatcherChannel::WatchMs / 1000 + 1) + "; ")
              : QByteArray();
     const QByteArray script = pause + "cat output >&2; exit " + QByteArray::number(exitCode);
-    const QByteArray folder = QFile::encodeName(dir.path());
-    const char* argv[] = {
-        watcherPath.constData(), folder.constData(), "/bin/sh", "-c", script.constData(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], WatcherChannel::ReportFd);
-    posix_spawn_file_actions_adddup2(&actions, passed, STDERR_FILENO);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, watcherPath.constData(), &actions, nullptr,
-                                      const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(channel[1]);
+    int channel = -1;
+    const pid_t pid = RunWatcher({QFile::encodeName(dir.path()), "/bin/sh", "-c", script}, passed, channel);
     ::close(passed);
-    QCOMPARE(spawned, 0);
+    QVERIFY(pid > 0);
 
     WatcherChannel::Started started{};
     WatcherChannel::Report report{};
-    const bool whole = ReadWhole(channel[0], started) && ReadWhole(channel[0], report);
+    bool whole = ReadWhole(channel, started);
+    if (held && whole) {
+        ::kill(pid, SIGSTOP);
+        const auto ended = [&started] {
+            QFile stat(u"/proc/%1/stat"_s.arg(started.pid));
+            return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
+        };
+        QTRY_VERIFY(ended());
+        ::kill(pid, SIGCONT);
+    }
+    whole = whole && ReadWhole(channel, report);
     char more = 0;
-    const ssize_t after = ::read(channel[0], &more, 1);
-    ::close(channel[0]);
+    const ssize_t after = ::read(channel, &more, 1);
+    ::close(channel);
     int status = -1;
     QCOMPARE(::waitpid(pid, &status, 0), pid);
     QVERIFY(whole);
