@@ -516,6 +516,11 @@
         <extracomment>A reason for &quot;Cannot start %1: %2.&quot;; &quot;its first line&quot; is the &quot;#!&quot; line of a script.</extracomment>
         <translation>das Programm oder der in seiner ersten Zeile genannte Interpreter fehlt</translation>
     </message>
+    <message>
+        <source>the helper program %1, which starts programs, is missing (looked for as %2)</source>
+        <extracomment>A reason for &quot;Cannot start %1: %2.&quot;; %1 is the helper&apos;s file name, %2 the places it was looked for.</extracomment>
+        <translation>das Hilfsprogramm %1, das Programme startet, fehlt (gesucht als %2)</translation>
+    </message>
 </context>
 <context>
     <name>WebViewFactory</name>

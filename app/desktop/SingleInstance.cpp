@@ -180,7 +180,8 @@ SingleInstance::SingleInstance(const QString& folder, const QString& key, QObjec
                                    : QDir(folder).filePath(BaseName(key) + QStringLiteral(".socket"))),
       lock_(folder.isEmpty() ? QString() : QDir(folder).filePath(BaseName(key) + QStringLiteral(".lock")))
 {
-    // Only a dead owner makes the lock stale; a copy that has run for days still holds it.
+    // Only a dead owner on this machine makes the lock stale: a copy that has run for days still holds it,
+    // and one on another machine that shares the folder cannot be checked.
     lock_.setStaleLockTime(0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "WatcherChannel.h"
 
 #include <QString>
 
@@ -26,12 +27,13 @@ using EarlyFailureHandler = std::function<void(int exitCode, const QString& firs
 // How long a started program is watched for an exit that says it could not do its job. Long enough for a
 // launcher that gives up only after trying its ways (xdg-open without a program for folders takes about four
 // seconds), short enough that the user still takes the message for the answer to the click.
-inline constexpr int EarlyExitWatchMs = 5000;
+inline constexpr int EarlyExitWatchMs = WatcherChannel::WatchMs;
 
 // Starts a program on its own, in its own session and the given folder, without a shell and without waiting
-// for it; it outlives this program. On Linux and the like a small watcher, forked from this process, keeps
-// the program's error output flowing to this program's and tells `onEarlyFailure` (on this thread, through
-// the event loop) when the program ends within the watch period with a non-zero exit code. Elsewhere the
-// program is started plainly and not watched.
+// for it; it outlives this program. On Linux and the like the watcher, a small program of its own
+// (orvane-watcher, found where the program's modules are), starts it, keeps the program's error output
+// flowing to this program's and tells `onEarlyFailure` (on this thread, through the event loop) when the
+// program ends within the watch period with a non-zero exit code. Elsewhere the program is started plainly
+// and not watched.
 StartOutcome StartWatched(const ProgramCall& call, const QString& workingFolder, int windowStyle,
                           EarlyFailureHandler onEarlyFailure);

@@ -11,10 +11,12 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -88,6 +90,7 @@ private slots:
     void silentPeerIsDroppedAfterItsDeadline();
     void heldConnectionsDoNotKeepALaterStartOut();
     void outOfDescriptorsPausesInsteadOfSpinning();
+    void heldLockWithoutListenerIsNotWaitedOnForEver_data();
     void heldLockWithoutListenerIsNotWaitedOnForEver();
     void userFolderIsTheUsersAlone_data();
     void userFolderIsTheUsersAlone();
@@ -357,62 +360,108 @@ void TestSingleInstance::outOfDescriptorsPausesInsteadOfSpinning()
     QCOMPARE(activations.count(), 1);
 }
 
+void TestSingleInstance::heldLockWithoutListenerIsNotWaitedOnForEver_data()
+{
+    // A copy that has run for hours holds a lock file as old: its age makes it no less held. Only a dead
+    // owner on this machine makes a lock stale; one written on another machine that shares the folder (a home
+    // on a network) cannot be checked, and its lock is not the kernel's to guard here.
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::newRow("a process here, just taken") << false << 0;
+    QTest::newRow("a process here, an hour ago") << false << 3600;
+    QTest::newRow("another machine, just taken") << true << 0;
+    QTest::newRow("another machine, an hour ago") << true << 3600;
+}
+
 void TestSingleInstance::heldLockWithoutListenerIsNotWaitedOnForEver()
 {
+    QFETCH(bool, elsewhere);
+    QFETCH(int, ageSeconds);
     // Another process holds the lock but never listens (it ended its listening, or hangs before it).
-    int ready[2];
-    QCOMPARE(::pipe(ready), 0);
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        QLockFile lock(dir_->filePath(u"orvane-_7.lock"_s));
-        const bool locked = lock.tryLock(0);
-        (void)!::write(ready[1], locked ? "y" : "n", 1);
-        ::pause();
-        _exit(0);
+    const QString lockPath = dir_->filePath(u"orvane-_7.lock"_s);
+    pid_t child = -1;
+    if (elsewhere) {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write("4242\n" + QFile::encodeName(QCoreApplication::applicationFilePath()) +
+                   "\nelsewhere.invalid\n");
+    } else {
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            QLockFile lock(lockPath);
+            const bool locked = lock.tryLock(0);
+            (void)!::write(ready[1], locked ? "y" : "n", 1);
+            ::pause();
+            _exit(0);
+        }
+        char locked = 0;
+        QCOMPARE(::read(ready[0], &locked, 1), ssize_t(1));
+        ::close(ready[0]);
+        ::close(ready[1]);
+        QCOMPARE(locked, 'y');
     }
-    char locked = 0;
-    QCOMPARE(::read(ready[0], &locked, 1), ssize_t(1));
-    QCOMPARE(locked, 'y');
+    const timespec then[2] = {{::time(nullptr) - ageSeconds, 0}, {::time(nullptr) - ageSeconds, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(lockPath).constData(), then, 0), 0);
     QElapsedTimer clock;
     clock.start();
     SingleInstance later(dir_->path(), u":7"_s);
     const Outcome outcome = later.Claim(Request::Activate, 300ms);
     const qint64 took = clock.elapsed();
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
     QCOMPARE(outcome, Outcome::NotAnswering);
     QVERIFY2(took >= 300 && took < 5000, qPrintable(QString::number(took)));
+    QVERIFY(QFileInfo::exists(lockPath));
 }
 
 void TestSingleInstance::userFolderIsTheUsersAlone_data()
 {
+    // The session's runtime folder and the program's own under the cache folder are checked alike. A runtime
+    // folder that fails is passed over for the cache one: another user's planted socket there could answer
+    // for a copy that does not run.
+    QTest::addColumn<bool>("runtime");
     QTest::addColumn<QString>("setUp");
     QTest::addColumn<bool>("usable");
-    QTest::newRow("made anew") << u"none"_s << true;
-    QTest::newRow("already there and private") << u"private"_s << true;
-    QTest::newRow("open to others") << u"open"_s << false;
-    QTest::newRow("a symlink to a private folder") << u"symlink"_s << false;
-    QTest::newRow("a file") << u"file"_s << false;
-    if (::geteuid() == 0)
-        QTest::newRow("another user's") << u"foreign"_s << false;
+    QTest::newRow("made anew") << false << u"none"_s << true;
+    for (const bool runtime : {false, true}) {
+        const char* where = runtime ? "runtime" : "cache";
+        QTest::addRow("%s: already there and private", where) << runtime << u"private"_s << true;
+        QTest::addRow("%s: open to others", where) << runtime << u"open"_s << false;
+        QTest::addRow("%s: open to its group", where) << runtime << u"group"_s << false;
+        QTest::addRow("%s: readable by others", where) << runtime << u"readable"_s << false;
+        QTest::addRow("%s: a symlink to a private folder", where) << runtime << u"symlink"_s << false;
+        QTest::addRow("%s: a file", where) << runtime << u"file"_s << false;
+        if (::geteuid() == 0)
+            QTest::addRow("%s: another user's", where) << runtime << u"foreign"_s << false;
+    }
+    QTest::newRow("runtime: missing") << true << u"none"_s << false;
 }
 
 void TestSingleInstance::userFolderIsTheUsersAlone()
 {
+    QFETCH(bool, runtime);
     QFETCH(QString, setUp);
     QFETCH(bool, usable);
-    // No session runtime folder: the program's own under the cache folder stands in.
-    const ScopedVariable noRuntime("XDG_RUNTIME_DIR", std::nullopt);
-    const ScopedVariable cache("XDG_CACHE_HOME", QFile::encodeName(dir_->path()));
-    const QString folder = dir_->filePath(u"orvane"_s);
+    const QString cacheFolder = dir_->filePath(runtime ? u"cache/orvane"_s : u"orvane"_s);
+    const QString folder = runtime ? dir_->filePath(u"runtime"_s) : cacheFolder;
     const QByteArray path = QFile::encodeName(folder);
-    if (setUp == u"private" || setUp == u"open" || setUp == u"foreign")
-        QCOMPARE(::mkdir(path.constData(), setUp == u"open" ? 0777 : 0700), 0);
-    if (setUp == u"open")
-        QCOMPARE(::chmod(path.constData(), 0777), 0);
+    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR",
+                                         runtime ? std::optional<QByteArray>(path) : std::nullopt);
+    const ScopedVariable cache("XDG_CACHE_HOME", QFile::encodeName(QFileInfo(cacheFolder).path()));
+    const std::map<QString, mode_t> modes{{u"private"_s, 0700},
+                                          {u"open"_s, 0777},
+                                          {u"group"_s, 0770},
+                                          {u"readable"_s, 0705},
+                                          {u"foreign"_s, 0700}};
+    if (const auto mode = modes.find(setUp); mode != modes.end()) {
+        QCOMPARE(::mkdir(path.constData(), 0700), 0);
+        QCOMPARE(::chmod(path.constData(), mode->second), 0);
+    }
     if (setUp == u"foreign")
         QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
     if (setUp == u"symlink") {
@@ -426,15 +475,18 @@ void TestSingleInstance::userFolderIsTheUsersAlone()
     }
     QString problem;
     const QString found = SingleInstance::UserFolder(&problem);
-    if (!usable) {
+    if (!usable && !runtime) {
         QCOMPARE(found, QString());
         QVERIFY(problem.startsWith(folder));
         return;
     }
-    QCOMPARE(found, folder);
+    // A runtime folder passed over leaves the program's own, made private.
+    const QString expected = usable ? folder : cacheFolder;
+    QCOMPARE(found, expected);
     QVERIFY(problem.isEmpty());
     struct stat info {};
-    QCOMPARE(::lstat(path.constData(), &info), 0);
+    QCOMPARE(::lstat(QFile::encodeName(expected).constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
     QCOMPARE(info.st_mode & 0777, mode_t(0700));
 }
 

@@ -92,6 +92,7 @@ expected="/etc/orvane/orvane-installation.ini
 /usr/bin/orvane
 /usr/lib/orvane/liborvane_crypto.so
 /usr/lib/orvane/liborvane_webengine.so
+/usr/lib/orvane/orvane-watcher
 /usr/share/applications/orvane.desktop
 /usr/share/doc/orvane/copyright
 /usr/share/icons/hicolor/128x128/apps/orvane.png
@@ -107,6 +108,9 @@ expected:
 $expected"
 awk '$2 != "root/root" {bad = 1} END {exit bad}' "$work/contents" || fail "not every file belongs to root"
 grep -Eq '^-rwxr-xr-x .* \./usr/bin/orvane$' "$work/contents" || fail "/usr/bin/orvane is not mode 755"
+# The watcher of started programs is a program of its own, found where the modules are.
+grep -Eq '^-rwxr-xr-x .* \./usr/lib/orvane/orvane-watcher$' "$work/contents" ||
+    fail "/usr/lib/orvane/orvane-watcher is not mode 755"
 # The program looks for its settings in share/orvane beside its own folder; they live in /etc.
 grep -Eq '^l.* \./usr/share/orvane/orvane-installation\.ini -> /etc/orvane/orvane-installation\.ini$' \
     "$work/contents" || fail "/usr/share/orvane/orvane-installation.ini does not point to $settings"
@@ -115,7 +119,8 @@ if awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' "$work/contents" | grep -q .; then
 fi
 
 dpkg-deb -x "$deb" "$work/tree"
-for binary in usr/bin/orvane usr/lib/orvane/liborvane_crypto.so usr/lib/orvane/liborvane_webengine.so; do
+for binary in usr/bin/orvane usr/lib/orvane/liborvane_crypto.so usr/lib/orvane/liborvane_webengine.so \
+    usr/lib/orvane/orvane-watcher; do
     file "$work/tree/$binary" | grep -q 'stripped' && ! file "$work/tree/$binary" | grep -q 'not stripped' ||
         fail "$binary is not stripped"
     if readelf -d "$work/tree/$binary" | grep -Eq 'R(UN)?PATH'; then
