@@ -43,7 +43,8 @@ expect_ended() {
 # The value of a key in the store file the script keeps in $store.
 stored() { sed -n "s/^$1=//p" "$store"; }
 
-# A copy of the program in $work/bin, with the password module it loads on first use beside it.
+# A copy of the program in $work/bin, with the password module it loads on first use and the watcher of the
+# programs it starts beside it.
 copy_program() {
     local module
     module="$(dirname "$1")/liborvane_crypto.so"
@@ -51,6 +52,7 @@ copy_program() {
     mkdir -p "$work/bin"
     cp "$1" "$work/bin/orvane"
     cp "$module" "$work/bin/"
+    cp "$(dirname "$1")/orvane-watcher" "$work/bin/"
 }
 
 # A copy of the program in a folder of its own, beside an installation file that gives the tests' password, and
