@@ -89,10 +89,13 @@ std::int64_t PollLocked(Bench::ScreenWatch& watch)
     return 0;
 }
 
-bool EndsWell(pid_t pid)
+// The command's exit code, or -1 where it did not end by itself.
+int ExitCode(pid_t pid)
 {
     int status = -1;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 double LockX11(const std::string& program, Bench::ScreenWatch& watch,
@@ -101,9 +104,11 @@ double LockX11(const std::string& program, Bench::ScreenWatch& watch,
     const std::int64_t started = Bench::NowNs();
     const pid_t pid = Bench::Spawn(program, environment, {"--lock"});
     const std::int64_t locked = pid > 0 ? PollLocked(watch) : 0;
+    const int exitCode = ExitCode(pid);
     std::string error;
-    if (!EndsWell(pid) || !locked) {
-        std::fputs("bench_wayland_lock: orvane --lock did not lock the X11 session\n", stderr);
+    if (exitCode != 0 || !locked) {
+        std::fprintf(stderr, "bench_wayland_lock: orvane --lock ended with %d, the X11 screen %s\n", exitCode,
+                     locked ? "covered and held" : "not covered and held");
         return -1;
     }
     if (!Bench::Unlock(watch, environment, &error)) {
@@ -136,10 +141,11 @@ double LockWayland(const std::string& program, const std::string& control, const
 {
     const std::int64_t started = Bench::NowNs();
     const pid_t pid = Bench::Spawn(program, environment, {"--lock"});
-    const bool ended = EndsWell(pid);
+    const int exitCode = ExitCode(pid);
     const std::int64_t locked = LockedAfter(log, started);
-    if (!ended || !locked) {
-        std::fputs("bench_wayland_lock: orvane --lock did not lock the Wayland session\n", stderr);
+    if (exitCode != 0 || !locked) {
+        std::fprintf(stderr, "bench_wayland_lock: orvane --lock ended with %d, the compositor %s\n", exitCode,
+                     locked ? "locked" : "did not lock");
         return -1;
     }
     // Once both outputs show the lock picture.
@@ -217,10 +223,17 @@ int main(int argc, char* argv[])
         if (!ok)
             std::fprintf(stderr, "bench_wayland_lock: the test compositor %s did not start\n",
                          compositor.c_str());
+        // One bar after the other, each given the time to come up: a request to one still starting would not
+        // measure the lock.
         x11Bar = ok ? Bench::Spawn(program, x11) : -1;
+        ok =
+            ok && x11Bar > 0 && Bench::WaitUntil([&] { return watch.Viewable("Orvane", true) != 0; }, 30'000);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         waylandBar = ok ? Bench::Spawn(program, wayland) : -1;
-        ok = ok && x11Bar > 0 && waylandBar > 0;
+        ok = ok && waylandBar > 0;
         std::this_thread::sleep_for(std::chrono::seconds(3));
+        if (!ok)
+            std::fputs("bench_wayland_lock: the bars did not come up\n", stderr);
         std::vector<double> x11Ms;
         std::vector<double> waylandMs;
         long lockKiB = -1;

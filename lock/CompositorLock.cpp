@@ -89,10 +89,54 @@ CompositorLock::Outcome CompositorLock::Engage(QString* problem)
     return Outcome::Failed;
 }
 
+void CompositorLock::PrepareSpare()
+{
+    if (spare_)
+        return;
+    auto* spare =
+        new SessionLockLink(Program().isEmpty() ? QCoreApplication::applicationFilePath() : Program(), this);
+    QString problem;
+    if (!spare->Start(&problem)) {
+        // Started when needed instead, which says why it cannot be.
+        delete spare;
+        return;
+    }
+    spare_ = spare;
+    connect(spare, &SessionLockLink::Ended, spare, &QObject::deleteLater);
+}
+
+void CompositorLock::PrepareSpareSoon()
+{
+    const int delay = sparesWanted_ ? NextSpareDelayMs : SpareDelayMs;
+    sparesWanted_ = true;
+    QTimer::singleShot(delay, this, [this] {
+        if (state_ == State::Off)
+            PrepareSpare();
+    });
+}
+
 void CompositorLock::StartProcess()
 {
-    auto* link =
-        new SessionLockLink(Program().isEmpty() ? QCoreApplication::applicationFilePath() : Program(), this);
+    // A spare already loaded locks sooner; one that died meanwhile is left to its end.
+    SessionLockLink* link = spare_;
+    spare_ = nullptr;
+    if (link && !link->AskToLock())
+        link = nullptr;
+    if (!link) {
+        link = new SessionLockLink(Program().isEmpty() ? QCoreApplication::applicationFilePath() : Program(),
+                                   this);
+        QString problem;
+        if (!link->Start(&problem) || !link->AskToLock()) {
+            delete link;
+            //: %1 is the system's reason, such as "No such file or directory".
+            OnFailed(QCoreApplication::translate("CompositorLock",
+                                                 "The screen is not locked: the screen lock's process could "
+                                                 "not be started (%1).")
+                         .arg(problem));
+            return;
+        }
+        connect(link, &SessionLockLink::Ended, link, &QObject::deleteLater);
+    }
     link_ = link;
     connect(link, &SessionLockLink::Locked, this, &CompositorLock::OnLocked);
     connect(link, &SessionLockLink::Unlocked, this, &CompositorLock::End);
@@ -104,16 +148,6 @@ void CompositorLock::StartProcess()
     connect(link, &SessionLockLink::Failed, this,
             [this](const QByteArray& reason) { OnFailed(FailureText(reason)); });
     connect(link, &SessionLockLink::Ended, this, &CompositorLock::OnEnded);
-    connect(link, &SessionLockLink::Ended, link, &QObject::deleteLater);
-    QString problem;
-    if (!link->Start(&problem)) {
-        link->deleteLater();
-        //: %1 is the system's reason, such as "No such file or directory".
-        OnFailed(QCoreApplication::translate("CompositorLock",
-                                             "The screen is not locked: the screen lock's process could not "
-                                             "be started (%1).")
-                     .arg(problem));
-    }
 }
 
 void CompositorLock::OnLocked()
@@ -182,5 +216,7 @@ void CompositorLock::End()
     state_ = State::Off;
     MessageHold::End();
     emit LockEvents::Instance().Ended();
+    if (sparesWanted_)
+        PrepareSpareSoon();
 }
 } // namespace Lock

@@ -26,10 +26,18 @@ public:
     // How long the lock process may take to say that the compositor locked: it gives the compositor 5 s, and
     // starting it comes on top.
     static inline int LockPatienceMs = 8000;
+    // The spare lock process is started this long after the bar, off its start-up's way, and this long after
+    // each lock.
+    static inline int SpareDelayMs = 3000;
+    static inline int NextSpareDelayMs = 1000;
 
     static CompositorLock& Instance();
     // The program started with the lock process's option; the running program where empty.
     static void SetProgram(const QString& program);
+
+    // Starts a lock process ahead of need, soon, so that the next lock does not wait for it to load: it waits
+    // for the word to lock, and ends with the bar. Again after each lock.
+    void PrepareSpareSoon();
 
     // Returns once the compositor has locked the session, or it is clear that it will not. Input to the bar's
     // windows waits meanwhile.
@@ -41,6 +49,7 @@ private:
     CompositorLock() = default;
 
     enum class State { Off, Starting, Locked, Retaking };
+    void PrepareSpare();
     void StartProcess();
     void OnLocked();
     void OnEnded(bool said);
@@ -50,8 +59,10 @@ private:
 
     State state_ = State::Off;
     QPointer<SessionLockLink> link_;
+    QPointer<SessionLockLink> spare_;
     QString problem_;
     bool unsupported_ = false;
+    bool sparesWanted_ = false;
     int retakes_ = 0;
     QElapsedTimer lockedFor_;
 };

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -31,6 +32,9 @@ SessionLockLink::SessionLockLink(const QString& program, QObject* parent) : QObj
 
 SessionLockLink::~SessionLockLink()
 {
+    // A lock process not yet asked to lock ends when its input closes; one that locks goes on.
+    if (request_ >= 0)
+        close(request_);
     if (fd_ >= 0)
         close(fd_);
     // Reaped if it has ended; otherwise it goes on, and init reaps it once the bar is gone.
@@ -40,15 +44,22 @@ SessionLockLink::~SessionLockLink()
 
 bool SessionLockLink::Start(QString* problem)
 {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    int output[2];
+    int input[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
         *problem = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (pipe2(input, O_CLOEXEC) != 0) {
+        *problem = QString::fromLocal8Bit(std::strerror(errno));
+        close(output[0]);
+        close(output[1]);
         return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // Out of the bar's session and process group: a terminal's hang-up or Ctrl+C meant for the bar leaves it.
@@ -60,18 +71,35 @@ bool SessionLockLink::Start(QString* problem)
         posix_spawn(&pid_, program.constData(), &actions, &attributes, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    close(pipeEnds[1]);
+    close(output[1]);
+    close(input[0]);
     if (started != 0) {
-        close(pipeEnds[0]);
+        close(output[0]);
+        close(input[1]);
         pid_ = -1;
         *problem = QString::fromLocal8Bit(std::strerror(started));
         return false;
     }
-    fd_ = pipeEnds[0];
+    fd_ = output[0];
+    request_ = input[1];
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &SessionLockLink::Read);
     return true;
+}
+
+bool SessionLockLink::AskToLock()
+{
+    if (request_ < 0)
+        return false;
+    const std::string_view line = SessionLockMessages::Lock;
+    const std::string request = std::string(line) + '\n';
+    // A few bytes into an empty pipe: written at once, or the process is gone.
+    const bool sent = write(request_, request.data(), request.size()) == ssize_t(request.size());
+    // Nothing more is asked of it: its end of the pipe closing is no news to it.
+    close(request_);
+    request_ = -1;
+    return sent;
 }
 
 void SessionLockLink::Read()

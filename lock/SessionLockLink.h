@@ -21,8 +21,11 @@ public:
     SessionLockLink(const SessionLockLink&) = delete;
     SessionLockLink& operator=(const SessionLockLink&) = delete;
 
-    // False, with the reason, where the process could not be started.
+    // False, with the reason, where the process could not be started. It waits, connected to nothing, until
+    // AskToLock(); it ends when the link goes before.
     bool Start(QString* problem);
+    // False where the process is gone.
+    bool AskToLock();
     pid_t ProcessId() const { return pid_; }
 
 signals:
@@ -43,6 +46,7 @@ private:
     QString program_;
     pid_t pid_ = -1;
     int fd_ = -1;
+    int request_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QByteArray pending_;
     QTimer reaper_;

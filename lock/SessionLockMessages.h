@@ -2,11 +2,14 @@
 
 #include <string_view>
 
-// The lock process's lines to the bar, one a line on its standard output. The bar writes nothing back: the
-// lock holds without it, and goes only with the password.
+// The lock process's lines to the bar, one a line on its standard output. The bar writes one line on its
+// standard input, Lock, and then nothing: the lock holds without the bar, and goes only with the password.
 namespace SessionLockMessages {
 // The option that makes `orvane` the lock process.
 inline constexpr char Option[] = "--session-lock";
+// From the bar: lock now. Until then the process waits, started ahead so a lock need not wait for it to load;
+// its input ending first ends it.
+inline constexpr std::string_view Lock = "lock";
 // The compositor has locked the session: every output shows the lock, no other window gets input.
 inline constexpr std::string_view Locked = "locked";
 // The password was given and Unlock pressed: the session is open again; the process ends with 0.

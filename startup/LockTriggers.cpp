@@ -1,6 +1,7 @@
 #include "LockTriggers.h"
 
 #include "AppInfo.h"
+#include "CompositorLock.h"
 #include "DesktopLock.h"
 #include "DesktopLocker.h"
 #include "GlobalKey.h"
@@ -47,6 +48,8 @@ LockTriggers::LockTriggers() : settings_(LockSettings::Read())
     Lock::DesktopLock::Instance().SetLocker(new DesktopLocker(*login_, this));
     if (settings_.whenIdle)
         StartIdleWatch();
+    if (Lock::CurrentRoute() == Lock::Route::Wayland)
+        Lock::CompositorLock::Instance().PrepareSpareSoon();
     // Wayland gives programs no keys meant for others: there the compositor's own key bindings run
     // `orvane --lock`.
     if (!settings_.key.isEmpty() && Lock::CurrentRoute() == Lock::Route::X11Cover)

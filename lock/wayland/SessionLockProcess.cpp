@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -80,6 +81,24 @@ void Harden()
     signal(SIGINT, SIG_IGN);
 }
 
+// Started ahead of need: waits for the bar's word to lock, and ends quietly if the bar goes first.
+bool AskedToLock()
+{
+    std::string line;
+    while (line.size() <= std::size_t(SessionLockMessages::LongestLine)) {
+        char c = 0;
+        const ssize_t got = read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        if (c == '\n')
+            return line == SessionLockMessages::Lock;
+        line += c;
+    }
+    return false;
+}
+
 // Before the windows exist, outputs show black: the first frame must come before `locked`, and loading Qt
 // takes longer than locking. A new buffer is all zeros, which is black already.
 void ShowBlack(Lock::WaylandSessionLock& lock, int output)
@@ -115,6 +134,8 @@ int RunSessionLock(int argc, char* argv[])
 {
     Harden();
     const BarChannel bar;
+    if (!AskedToLock())
+        return 0;
     Lock::WaylandSessionLock lock;
     switch (lock.Open()) {
     case Lock::WaylandSessionLock::Opened::Ready:

@@ -41,8 +41,9 @@ private:
         const QString script = Path(QStringLiteral("lock-process"));
         QFile file(script);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\n[ \"$1\" = --session-lock ] || exit 9\necho start >>'%1'\n%2\n")
-                       .arg(Path(QStringLiteral("starts")), body)
+        file.write(QStringLiteral("#!/bin/sh\n[ \"$1\" = --session-lock ] || exit 9\necho >>'%1'\n"
+                                  "read -r asked\n[ \"$asked\" = lock ] || exit 8\necho start >>'%2'\n%3\n")
+                       .arg(Path(QStringLiteral("spawned")), Path(QStringLiteral("starts")), body)
                        .toUtf8());
         file.close();
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -59,9 +60,12 @@ private:
         QFile file(Path(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    int Starts() const
+    // Lock processes asked to lock; Spawned() counts those started at all.
+    int Starts() const { return Lines(QStringLiteral("starts")); }
+    int Spawned() const { return Lines(QStringLiteral("spawned")); }
+    int Lines(const QString& name) const
     {
-        QFile file(Path(QStringLiteral("starts")));
+        QFile file(Path(name));
         if (!file.open(QIODevice::ReadOnly))
             return 0;
         return int(file.readAll().count('\n'));
@@ -257,6 +261,7 @@ private slots:
         QSignalSpy locked(link.get(), &Lock::SessionLockLink::Locked);
         QString problem;
         QVERIFY2(link->Start(&problem), qPrintable(problem));
+        QVERIFY(link->AskToLock());
         QVERIFY(locked.wait(AnswerMs));
         const pid_t pid = link->ProcessId();
         // A session of its own: a hang-up or Ctrl+C meant for the bar's terminal does not reach it.
@@ -265,6 +270,28 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(::kill(pid, 0), 0);
         ::kill(pid, SIGKILL);
+    }
+
+    // Kept last: the spare it leaves waits for the test program's end.
+    void aSpareLoadedAheadTakesTheNextLock()
+    {
+        const ScopedValue<int> soon(Lock::CompositorLock::SpareDelayMs, 50);
+        const ScopedValue<int> next(Lock::CompositorLock::NextSpareDelayMs, 50);
+        UseLockProcess(
+            QStringLiteral("echo locked\n%1\necho unlocked").arg(WaitFor(QStringLiteral("unlock"))));
+        Lock::CompositorLock::Instance().PrepareSpareSoon();
+        QVERIFY(QTest::qWaitFor([this] { return Spawned() == 1; }, AnswerMs));
+        QCOMPARE(Starts(), 0);
+        QCOMPARE(Lock::Engage(), QString());
+        QCOMPARE(Spawned(), 1);
+        QCOMPARE(Starts(), 1);
+        UnlockAndWait();
+        QFile::remove(Path(QStringLiteral("unlock")));
+        // After the lock, the next spare, which waits unasked.
+        QVERIFY(QTest::qWaitFor([this] { return Spawned() == 2; }, AnswerMs));
+        QTest::qWait(200);
+        QCOMPARE(Starts(), 1);
+        QVERIFY(!Lock::IsEngaged());
     }
 };
 
