@@ -868,7 +868,8 @@ void TestPasswordDialogs::waitAfterRefusal()
     QCOMPARE(Module1::Unlocked, dialog == QLatin1String("frmcode"));
     Module1::Unlocked = false;
 
-    // The count starts again. A held try closed with its dialog is never made: no refusal, no longer wait.
+    // The count starts again. A held try closed with its dialog is never made, though the dialog opens again
+    // within the wait: no refusal of the emptied box, no longer wait.
     Open(dialog);
     refuse(u"Wait 1 second before the next try."_s);
     QCOMPARE(shown.size(), size_t(3));
@@ -876,12 +877,12 @@ void TestPasswordDialogs::waitAfterRefusal()
     QTest::keyClick(window, Qt::Key_Return);
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
     QVERIFY(!window->isVisible());
+    Open(dialog);
+    QCOMPARE(notice->text(), u"Wait 1 second before the next try."_s);
     QTRY_VERIFY(!Lock::RefusalDelay::Instance().Waiting());
     QTest::qWait(Lock::RefusalDelay::StepMs);
     WaitForPasswordWork();
     QCOMPARE(shown.size(), size_t(3));
-    QVERIFY(!Lock::RefusalDelay::Instance().Waiting());
-    Open(dialog);
     QVERIFY(notice->text().isEmpty());
 }
 
