@@ -81,10 +81,30 @@ QString Engage()
 }
 
 namespace {
+// The password dialog the user is typing in, the one with the keyboard first; none when none is open.
+Form* OpenPasswordDialog()
+{
+    Form* open = nullptr;
+    for (Form* dialog : {static_cast<Form*>(DefaultForms::Find<frmcode>()),
+                         static_cast<Form*>(DefaultForms::Find<frmchngpass>())}) {
+        if (!dialog || !dialog->IsVisible())
+            continue;
+        if (dialog->Window()->isActiveWindow())
+            return dialog;
+        open = dialog;
+    }
+    return open;
+}
+
 QString EngageCover()
 {
     if (CoverIsUp()) {
-        DefaultForms::Get<screenlock>().Show();
+        // An open password dialog keeps the keyboard and what was typed in it; the lock window would take
+        // both.
+        if (Form* dialog = OpenPasswordDialog())
+            dialog->Show();
+        else
+            DefaultForms::Get<screenlock>().Show();
         return {};
     }
     if (const QString problem = Module1::PasswordProblem(); !problem.isEmpty())

@@ -54,7 +54,7 @@ QWidget* frmchngpass::CreateWindow()
     cmdCancel = new QPushButton(tr("Cancel"), form);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(Twips::Rect(2100, 2040, 1140, 390));
-    lblWait = Lock::NewWaitNotice(form, Twips::Rect(120, 1440, 3510, 255), cmdOK);
+    lblWait = new Lock::WaitNotice(form, Twips::Rect(120, 1440, 3510, 255));
     form->SetDefaultButton(cmdOK);
     form->SetCancelButton(cmdCancel);
 
@@ -86,9 +86,11 @@ void frmchngpass::ForgetControls()
 
 void frmchngpass::cmdOK_Click()
 {
-    if (Lock::RefusalDelay::Instance().Waiting() || !txtPassword->isEnabled())
+    // As in frmcode: nothing during a check, a try during the wait after a refusal made as it ends.
+    if (!txtPassword->isEnabled())
         return;
-    Lock::CheckTyped(Window(), lblWait, txtPassword, [this] { CurrentPasswordAccepted(); });
+    lblWait->TryAfterWait(
+        [this] { Lock::CheckTyped(Window(), lblWait, txtPassword, [this] { CurrentPasswordAccepted(); }); });
 }
 
 void frmchngpass::CurrentPasswordAccepted()
@@ -134,6 +136,7 @@ void frmchngpass::EmptyAndHide()
     // setText, not clear(), which keeps what was typed in the box's undo history (see frmcode).
     for (QLineEdit* box : {txtPassword, newpas, conpas})
         box->setText(QString());
+    lblWait->Forget();
     // The next opening starts in the current-password box again.
     txtPassword->setFocus();
     Hide();

@@ -5,6 +5,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace Lock {
+class WaitNotice;
+} // namespace Lock
 
 // The change-password dialog: the current password, then the new one twice.
 class frmchngpass : public Form {
@@ -19,7 +22,7 @@ public:
     QLineEdit* newpas = nullptr;
     QLabel* lblconf = nullptr;
     QLineEdit* conpas = nullptr;
-    QLabel* lblWait = nullptr; // how long to wait after a refused password
+    Lock::WaitNotice* lblWait = nullptr; // how long to wait after a refused password
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

@@ -34,7 +34,7 @@ QWidget* frmcode::CreateWindow()
     cmdCancel = new QPushButton(tr("Cancel"), form);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(Twips::Rect(2100, 1020, 1140, 390));
-    lblWait = Lock::NewWaitNotice(form, Twips::Rect(105, 180, 3540, 255), cmdOK);
+    lblWait = new Lock::WaitNotice(form, Twips::Rect(105, 180, 3540, 255));
     form->SetDefaultButton(cmdOK);
     form->SetCancelButton(cmdCancel);
 
@@ -58,12 +58,15 @@ void frmcode::ForgetControls()
 
 void frmcode::cmdOK_Click()
 {
-    if (Lock::RefusalDelay::Instance().Waiting() || !txtPassword->isEnabled())
+    // Disabled while a check is under way; a try during the wait after a refusal waits with it.
+    if (!txtPassword->isEnabled())
         return;
-    Lock::CheckTyped(Window(), lblWait, txtPassword, [this] {
-        Lock::RefusalDelay::Instance().Accepted();
-        Module1::Unlocked = true;
-        EmptyAndHide();
+    lblWait->TryAfterWait([this] {
+        Lock::CheckTyped(Window(), lblWait, txtPassword, [this] {
+            Lock::RefusalDelay::Instance().Accepted();
+            Module1::Unlocked = true;
+            EmptyAndHide();
+        });
     });
 }
 
@@ -78,6 +81,7 @@ void frmcode::EmptyAndHide()
     // setText, not clear(): clear() is an edit that can be undone, so the box's undo history would keep every
     // password typed for the program's life, one more with each unlock.
     txtPassword->setText(QString());
+    lblWait->Forget();
     // The next opening starts in the password box again.
     txtPassword->setFocus();
     Hide();

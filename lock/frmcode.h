@@ -5,6 +5,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace Lock {
+class WaitNotice;
+} // namespace Lock
 
 // The password dialog: "Unlock" on the lock window opens it; a matching password lets the next "Unlock" close
 // the lock window.
@@ -16,7 +19,7 @@ public:
 
     QLabel* lblLabels = nullptr;
     QLineEdit* txtPassword = nullptr;
-    QLabel* lblWait = nullptr; // how long to wait after a refused password
+    Lock::WaitNotice* lblWait = nullptr; // how long to wait after a refused password
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

@@ -503,6 +503,17 @@
             <numerusform>Warten Sie %n Sekunden bis zum nächsten Versuch.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The password is checked in 1 second.</source>
+        <translation>Das Passwort wird in 1 Sekunde geprüft.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The password is checked in %n seconds.</source>
+        <translation>
+            <numerusform>Das Passwort wird in %n Sekunde geprüft.</numerusform>
+            <numerusform>Das Passwort wird in %n Sekunden geprüft.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>WatchedStart</name>

@@ -527,6 +527,11 @@ void TestPasswordDialogs::germanTextsAreShownAndFit()
         QVERIFY2(TextFits(label->text(), label->font(), label->contentsRect(), label->wordWrap(), label),
                  qPrintable(label->text()));
     }
+    // A try held through that wait says so, in German, and fits too.
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    const auto* notice = window->findChild<QLabel*>(QStringLiteral("lblWait"));
+    QCOMPARE(notice->text(), QStringLiteral("Das Passwort wird in 30 Sekunden geprüft."));
+    QVERIFY(TextFits(notice->text(), notice->font(), notice->contentsRect(), notice->wordWrap(), notice));
     for (const QPushButton* button : window->findChildren<QPushButton*>()) {
         QVERIFY2(GermanTexts::IsGerman(button->text()), qPrintable(button->text()));
         const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
@@ -815,8 +820,9 @@ void TestPasswordDialogs::emptyNewPasswordIsRefused()
     QVERIFY(!Module1::PasswordMatches(QString()));
 }
 
-// After each refused password the dialog says how long to wait and keeps OK (and Enter) from checking again;
-// the right password after the wait is accepted, and starts the count again.
+// After each refused password the dialog says how long to wait. A try during the wait (Enter, OK) is held,
+// said to be held, and made as the wait ends: the wait still holds, and nothing typed is lost. A held try
+// goes with its dialog. The right password accepted starts the count again.
 void TestPasswordDialogs::waitAfterRefusal()
 {
     QFETCH(QString, dialog);
@@ -828,39 +834,56 @@ void TestPasswordDialogs::waitAfterRefusal()
     QVERIFY(notice);
     QVERIFY(notice->text().isEmpty());
     QLineEdit* const password = Box(dialog, "txtPassword");
+    const auto& shown = fixture->services.messages.shown;
     const auto refuse = [&](const QString& expected) {
         Type(password, QStringLiteral("guess"));
         QTest::mouseClick(ok, Qt::LeftButton);
         WaitForPasswordWork();
-        QVERIFY(!ok->isEnabled());
         QCOMPARE(notice->text(), expected);
     };
+    const auto typeRightAndEnter = [&] {
+        for (QLineEdit* box : Boxes(dialog))
+            Type(box, LockFixture::Password);
+        QTest::keyClick(window, Qt::Key_Return);
+    };
 
-    refuse(QStringLiteral("Wait 1 second before the next try."));
-    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
-    // The right password during the wait is not even checked.
-    for (QLineEdit* box : Boxes(dialog))
-        Type(box, LockFixture::Password);
+    refuse(u"Wait 1 second before the next try."_s);
+    QCOMPARE(shown.size(), size_t(1));
+    // A wrong try during the wait is held, then refused: the wait after it is longer.
+    Type(password, QStringLiteral("guess"));
     QTest::keyClick(window, Qt::Key_Return);
-    WaitForPasswordWork();
+    QCOMPARE(notice->text(), u"The password is checked in 1 second."_s);
+    QCOMPARE(shown.size(), size_t(1));
+    QTRY_COMPARE(shown.size(), size_t(2));
+    QTRY_COMPARE(notice->text(), u"Wait 2 seconds before the next try."_s);
+
+    // The right one during the wait: held, not checked before the wait ends, then accepted.
+    typeRightAndEnter();
+    QCOMPARE(notice->text(), u"The password is checked in 2 seconds."_s);
+    QTRY_COMPARE(notice->text(), u"The password is checked in 1 second."_s);
     QVERIFY(window->isVisible());
-    QCOMPARE(fixture->services.messages.shown.size(), size_t(1));
-    QTRY_VERIFY(ok->isEnabled());
-    QVERIFY(notice->text().isEmpty());
-
-    refuse(QStringLiteral("Wait 2 seconds before the next try."));
-    QTRY_COMPARE(notice->text(), QStringLiteral("Wait 1 second before the next try."));
-    QTRY_VERIFY(ok->isEnabled());
-    for (QLineEdit* box : Boxes(dialog))
-        Type(box, LockFixture::Password);
-    QTest::keyClick(window, Qt::Key_Return);
-    WaitForPasswordWork();
-    QVERIFY(!window->isVisible());
-    QCOMPARE(fixture->services.messages.shown.size(), size_t(2));
+    QVERIFY(Lock::RefusalDelay::Instance().Waiting());
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(shown.size(), size_t(2));
     QCOMPARE(Module1::Unlocked, dialog == QLatin1String("frmcode"));
+    Module1::Unlocked = false;
 
+    // The count starts again. A held try closed with its dialog is never made, though the dialog opens again
+    // within the wait: no refusal of the emptied box, no longer wait.
     Open(dialog);
-    refuse(QStringLiteral("Wait 1 second before the next try."));
+    refuse(u"Wait 1 second before the next try."_s);
+    QCOMPARE(shown.size(), size_t(3));
+    Type(password, QStringLiteral("guess"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    Open(dialog);
+    QCOMPARE(notice->text(), u"Wait 1 second before the next try."_s);
+    QTRY_VERIFY(!Lock::RefusalDelay::Instance().Waiting());
+    QTest::qWait(Lock::RefusalDelay::StepMs);
+    WaitForPasswordWork();
+    QCOMPARE(shown.size(), size_t(3));
+    QVERIFY(notice->text().isEmpty());
 }
 
 QTEST_MAIN(TestPasswordDialogs)

@@ -56,6 +56,8 @@ private slots:
     void messagesWaitUntilTheUnlock();
     void grabIsTakenBackTheMomentAPopupCloses();
     void sessionUnlockEndsTheLockAndItsDialogs();
+    void lockAgainLeavesTheKeyboardInTheOpenDialog_data();
+    void lockAgainLeavesTheKeyboardInTheOpenDialog();
 
 private:
     static screenlock& Lock() { return DefaultForms::Get<screenlock>(); }
@@ -516,6 +518,44 @@ void TestScreenLock::germanTextsAreShownAndFit()
     QCOMPARE(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name),
              QString(GermanTexts::Of(english)).remove(QLatin1Char('&')));
     QVERIFY(TextFits(shown->text(), shown->CaptionFont(), shown->CaptionRoom(), true, shown));
+}
+
+void TestScreenLock::lockAgainLeavesTheKeyboardInTheOpenDialog_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("password dialog") << "unlock"
+                                     << "Password";
+    QTest::newRow("change dialog") << "change"
+                                   << "Change Password";
+}
+
+// A lock request while the lock is up (the command, idle, the lock key) with a password dialog open: the
+// keyboard stays in the box the user was typing in, and so does what was typed.
+void TestScreenLock::lockAgainLeavesTheKeyboardInTheOpenDialog()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, dialog);
+    LockUp();
+    Do(button);
+    QWidget* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowTitle() == dialog)
+            shown = window;
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QWidget* const box = shown->focusWidget();
+    QVERIFY(qobject_cast<QLineEdit*>(box));
+    // No widget named: the keys go where Qt routes them, to the focused control.
+    QWidget* const focused = nullptr;
+    QTest::keyClicks(focused, QStringLiteral("hal"));
+    LockScreen();
+    QTest::qWait(100);
+    QCOMPARE(QApplication::activeWindow(), shown);
+    QTest::keyClicks(focused, QStringLiteral("f"));
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(qobject_cast<QLineEdit*>(box)->text(), QStringLiteral("half"));
 }
 
 QTEST_MAIN(TestScreenLock)
