@@ -32,7 +32,13 @@ XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin/orvane" --lock
     fail "orvane --lock failed: $(cat "$work/out")"
 locked || fail "orvane --lock ended before the screen was locked"
 wait_for 5 eval '! message_shown' || fail "the message stayed open under the lock"
-# unlock waits for the password dialog no longer than a person would.
+# Unlock answers at once: its password dialog comes, and goes again with Escape.
+xdotool mousemove --window "$(lock_window)" 284 516 click 1
+wait_for 3 shown Password || fail "Unlock did not answer at once with a message open before the lock"
+wait_for 5 has_focus Password || fail "the password dialog does not have the keyboard"
+xdotool key Escape
+wait_for 5 gone Password || fail "Escape did not close the password dialog"
+message_shown && fail "the message came back before the unlock"
 unlock
 expect_message "the stand-in broke"
 quit
