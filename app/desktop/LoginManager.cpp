@@ -76,12 +76,16 @@ bool LoginManager::Start()
 void LoginManager::WatchManager()
 {
 #ifdef ORVANE_HAS_DBUS
-    // Signals matched by the service's name follow its new owner; what the old owner held does not.
-    auto* watcher = new QDBusServiceWatcher(
-        Service, Bus(),
-        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
-    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &LoginManager::OnManagerAppeared);
-    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &LoginManager::OnManagerGone);
+    // Signals matched by the service's name follow its new owner; what the old owner held does not. Every
+    // change of owner counts, a direct hand-over from an old manager to a new one too.
+    auto* watcher = new QDBusServiceWatcher(Service, Bus(), QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                if (!oldOwner.isEmpty())
+                    OnManagerGone();
+                if (!newOwner.isEmpty())
+                    OnManagerAppeared();
+            });
 #endif
 }
 
@@ -93,8 +97,6 @@ void LoginManager::OnManagerGone()
 
 void LoginManager::OnManagerAppeared()
 {
-    // A gone manager may not have been noticed (its name passed straight to a new owner).
-    ReleaseSleepDelay();
     search_ = SessionSearch::Looking;
     FindSession();
     emit ManagerAppeared();
