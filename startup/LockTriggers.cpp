@@ -36,6 +36,10 @@ LockTriggers::LockTriggers() : settings_(LockSettings::Read())
         connect(login_, &LoginManager::UnlockRequested, this, &Lock::EndBySession, Qt::QueuedConnection);
         connect(login_, &LoginManager::PrepareForSleep, this, &LockTriggers::OnPrepareForSleep,
                 Qt::QueuedConnection);
+        // A login manager that comes late or again knows of no sleep under way and of no delay of ours.
+        connect(
+            login_, &LoginManager::ManagerAppeared, this, [this] { OnPrepareForSleep(false); },
+            Qt::QueuedConnection);
         connect(&Lock::LockEvents::Instance(), &Lock::LockEvents::Engaged, login_,
                 [this] { login_->SetLockedHint(true); });
         connect(&Lock::LockEvents::Instance(), &Lock::LockEvents::Ended, login_,

@@ -22,12 +22,19 @@ struct Held {
 bool holding = false;
 int passing = 0;
 std::vector<Held> held;
+std::vector<const std::function<void()>*> closables;
 } // namespace
 
 namespace MessageHold {
 void Begin()
 {
     holding = true;
+    // A copy: closing may end another's modal loop, which unregisters it.
+    const auto open = closables;
+    for (const auto* close : open) {
+        if (std::find(closables.begin(), closables.end(), close) != closables.end())
+            (*close)();
+    }
 }
 
 void End()
@@ -55,6 +62,17 @@ Passing::Passing()
 Passing::~Passing()
 {
     --passing;
+}
+
+Closable::Closable(std::function<void()> close) : close_(std::move(close))
+{
+    if (passing == 0)
+        closables.push_back(&close_);
+}
+
+Closable::~Closable()
+{
+    std::erase(closables, &close_);
 }
 } // namespace MessageHold
 

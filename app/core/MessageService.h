@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A modal box with a text, a title, one OK button and no icon.
 class MessageService {
 public:
@@ -32,6 +34,19 @@ public:
     ~Passing();
     Passing(const Passing&) = delete;
     Passing& operator=(const Passing&) = delete;
+};
+// Something modal of the program's own that is open (a message box, a menu, a dialog): its modal loop would
+// keep the lock's buttons from answering, so the hold closes it as it begins. One opened inside a Passing
+// scope is the lock's own and stays.
+class Closable {
+public:
+    explicit Closable(std::function<void()> close);
+    ~Closable();
+    Closable(const Closable&) = delete;
+    Closable& operator=(const Closable&) = delete;
+
+private:
+    std::function<void()> close_;
 };
 } // namespace MessageHold
 

@@ -3,12 +3,14 @@
 #include "AppInfo.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #ifdef ORVANE_HAS_DBUS
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 
@@ -22,6 +24,9 @@ const QString ManagerInterface = QStringLiteral("org.freedesktop.login1.Manager"
 const QString SessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString LockedHintProperty = QStringLiteral("LockedHint");
+// How long a session that does not answer yet is asked again: a few seconds.
+constexpr int UnansweredRetryMs = 200;
+constexpr int MostUnanswered = 25;
 
 QDBusConnection Bus()
 {
@@ -59,12 +64,42 @@ bool LoginManager::Start()
     }
     bus.connect(Service, ManagerPath, ManagerInterface, QStringLiteral("PrepareForSleep"), this,
                 SIGNAL(PrepareForSleep(bool)));
+    WatchManager();
     FindSession();
     return true;
 #else
     EndSearch(SessionSearch::NotFound);
     return false;
 #endif
+}
+
+void LoginManager::WatchManager()
+{
+#ifdef ORVANE_HAS_DBUS
+    // Signals matched by the service's name follow its new owner; what the old owner held does not. Every
+    // change of owner counts, a direct hand-over from an old manager to a new one too.
+    auto* watcher = new QDBusServiceWatcher(Service, Bus(), QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                if (!oldOwner.isEmpty())
+                    OnManagerGone();
+                if (!newOwner.isEmpty())
+                    OnManagerAppeared();
+            });
+#endif
+}
+
+void LoginManager::OnManagerGone()
+{
+    // The inhibitor died with the manager; a new one is taken when it comes back.
+    ReleaseSleepDelay();
+}
+
+void LoginManager::OnManagerAppeared()
+{
+    search_ = SessionSearch::Looking;
+    FindSession();
+    emit ManagerAppeared();
 }
 
 void LoginManager::EndSearch(SessionSearch result)
@@ -122,16 +157,37 @@ void LoginManager::FindSessionByProcess()
 void LoginManager::UseSession([[maybe_unused]] const QString& path)
 {
 #ifdef ORVANE_HAS_DBUS
-    session_ = path;
-    QDBusConnection bus = Bus();
-    bus.connect(Service, path, SessionInterface, QStringLiteral("Lock"), this, SIGNAL(LockRequested()));
-    bus.connect(Service, path, SessionInterface, QStringLiteral("Unlock"), this, SIGNAL(UnlockRequested()));
-    // Listening first, then reading: a change made after the reading is still heard.
-    bus.connect(Service, path, PropertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                SLOT(OnSessionPropertiesChanged(QString, QVariantMap, QStringList)));
-    ReadSessionLocked();
+    // Found again after the login manager came back: listen once, to the session it names now.
+    if (path != session_) {
+        ListenToSession(session_, false);
+        session_ = path;
+        ListenToSession(session_, true);
+    }
+    unanswered_ = 0;
+    // Told first, then read: the reading then never brings back a value from before the telling.
     SendLockedHint();
+    ReadSessionLocked();
     EndSearch(SessionSearch::Found);
+#endif
+}
+
+void LoginManager::ListenToSession([[maybe_unused]] const QString& path, [[maybe_unused]] bool listen)
+{
+#ifdef ORVANE_HAS_DBUS
+    if (path.isEmpty())
+        return;
+    QDBusConnection bus = Bus();
+    const auto hook = [&](const QString& interface, const QString& name, const char* member) {
+        if (listen)
+            bus.connect(Service, path, interface, name, this, member);
+        else
+            bus.disconnect(Service, path, interface, name, this, member);
+    };
+    hook(SessionInterface, QStringLiteral("Lock"), SIGNAL(LockRequested()));
+    hook(SessionInterface, QStringLiteral("Unlock"), SIGNAL(UnlockRequested()));
+    // Listening first, then reading: a change made after the reading is still heard.
+    hook(PropertiesInterface, QStringLiteral("PropertiesChanged"),
+         SLOT(OnSessionPropertiesChanged(QString, QVariantMap, QStringList)));
 #endif
 }
 
@@ -141,9 +197,21 @@ void LoginManager::ReadSessionLocked()
     QDBusMessage call =
         QDBusMessage::createMethodCall(Service, session_, PropertiesInterface, QStringLiteral("Get"));
     call << SessionInterface << LockedHintProperty;
-    Ask(call, [this](const QDBusMessage& reply) {
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+    Ask(call, [this, asked = session_](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             TakeSessionLocked(qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant());
+            return;
+        }
+        // A login manager just come may name the session before it can answer for it, and so miss the
+        // hint: both again shortly, for a while.
+        if (asked != session_ || ++unanswered_ > MostUnanswered)
+            return;
+        QTimer::singleShot(UnansweredRetryMs, this, [this, asked] {
+            if (asked != session_)
+                return;
+            SendLockedHint();
+            ReadSessionLocked();
+        });
     });
 #endif
 }
@@ -199,7 +267,6 @@ void LoginManager::SendLockedHint()
     QDBusMessage call =
         QDBusMessage::createMethodCall(Service, session_, SessionInterface, QStringLiteral("SetLockedHint"));
     call << *lockedHint_;
-    lockedHint_.reset();
     Bus().send(call);
 #endif
 }

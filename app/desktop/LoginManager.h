@@ -24,7 +24,9 @@ public:
     ~LoginManager() override;
 
     // Listens to the login manager and looks up this program's session. False where there is no system bus;
-    // a bus without a login manager simply never says anything.
+    // a bus without a login manager simply never says anything until one comes: whenever the login manager
+    // appears on the bus (late at start, or restarted) the session is looked up again and told its
+    // LockedHint again, and ManagerAppeared() says so.
     bool Start();
 
     // Asks for a sleep inhibitor in delay mode: the machine waits with sleeping until ReleaseSleepDelay(), or
@@ -44,6 +46,8 @@ public:
     void LockSession(LockRefused refused);
 
 signals:
+    // A login manager has come onto the bus after Start(): one that had gone forgot the sleep delay it held.
+    void ManagerAppeared();
     // True just before the machine sleeps, false once it has woken.
     void PrepareForSleep(bool start);
     void LockRequested();
@@ -58,10 +62,14 @@ private slots:
                                     const QStringList& invalidated);
 
 private:
+    void WatchManager();
+    void OnManagerAppeared();
+    void OnManagerGone();
     void Ask(const QDBusMessage& call, std::function<void(const QDBusMessage&)> answered);
     void FindSession();
     void FindSessionByProcess();
     void UseSession(const QString& path);
+    void ListenToSession(const QString& path, bool listen);
     void SendLockedHint();
     void EndSearch(SessionSearch result);
     void ReadSessionLocked();
@@ -72,8 +80,10 @@ private:
     quint64 delayRequests_ = 0;
     bool delayAsked_ = false;
     QString session_;
-    // What the session is told once it is known.
+    // What the session was last told, told again to a login manager that comes back.
     std::optional<bool> lockedHint_;
+    // Readings of the session's LockedHint that failed in a row.
+    int unanswered_ = 0;
     SessionSearch search_ = SessionSearch::Looking;
     std::optional<bool> sessionLocked_;
 };

@@ -10,13 +10,42 @@
 
 #include <algorithm>
 
+namespace {
+// A menu's own loop would keep the lock's buttons from answering.
+void CloseMenus()
+{
+    // Bounded: a popup that refuses to close is not asked for ever.
+    constexpr int MostNested = 16;
+    for (int i = 0; i < MostNested; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        popup->close();
+    }
+}
+} // namespace
+
+QtMessageService::QtMessageService() : menus_(CloseMenus) {}
+
 void QtMessageService::ShowMessage(const QString& text, const QString& title)
 {
     const QPointer<QWidget> active = QApplication::activeWindow();
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, active);
     // The user can copy what a message names, such as the programs to install.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
+    bool closedByLock = false;
+    {
+        const MessageHold::Closable closable([&] {
+            closedByLock = true;
+            box.done(QMessageBox::Ok);
+        });
+        box.exec();
+    }
+    // Not read yet: held again, it comes back after the unlock.
+    if (closedByLock) {
+        ::ShowMessage(text, title);
+        return;
+    }
     // Without a window manager nothing gives the keyboard back to the window the box came from.
     if (active && active->isVisible())
         active->activateWindow();
@@ -33,7 +62,11 @@ int QtMessageService::Ask(const QString& text, const QString& title, const QStri
         box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
         box.setEscapeButton(buttons.first());
     }
-    box.exec();
+    {
+        // Closed by the lock, as by the user: the first choice, the one that loses nothing.
+        const MessageHold::Closable closable([&box] { box.done(0); });
+        box.exec();
+    }
     if (active && active->isVisible())
         active->activateWindow();
     return std::max(0, int(buttons.indexOf(box.clickedButton())));
@@ -88,6 +121,8 @@ std::optional<QString> QtFileDialogService::OpenFile(QWidget* parent, const QStr
         QObject::connect(&dialog, &QFileDialog::filterSelected, programs, follow);
         follow(dialog.selectedNameFilter());
     }
+    // Closed by the lock as if cancelled.
+    const MessageHold::Closable closable([&dialog] { dialog.reject(); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());

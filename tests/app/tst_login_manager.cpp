@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,8 @@ private slots:
     void startedProgramsDoNotHoldTheSleepDelay();
     void lateInhibitReplies_data();
     void lateInhibitReplies();
+    void managerComesLateOrAgain_data();
+    void managerComesLateOrAgain();
 
 private:
     // Until the login manager has answered everything asked before: it answers in order.
@@ -96,6 +99,56 @@ void TestLoginManager::lateInhibitReplies()
     QCOMPARE(login_.Inhibitors(), inhibitors);
     loginManager.ReleaseSleepDelay();
     QTRY_COMPARE(login_.Inhibitors(), 0);
+}
+
+void TestLoginManager::managerComesLateOrAgain_data()
+{
+    // Whether the login manager is on the bus at the start; it then goes (if it was) and comes.
+    QTest::addColumn<bool>("thereAtStart");
+    QTest::newRow("comes after the start") << false;
+    QTest::newRow("restarts") << true;
+}
+
+void TestLoginManager::managerComesLateOrAgain()
+{
+    QFETCH(bool, thereAtStart);
+    if (!thereAtStart)
+        login_.StopManager();
+
+    LoginManager loginManager;
+    QSignalSpy appeared(&loginManager, &LoginManager::ManagerAppeared);
+    QSignalSpy sleeping(&loginManager, &LoginManager::PrepareForSleep);
+    QVERIFY(loginManager.Start());
+    loginManager.SetLockedHint(true);
+    loginManager.TakeSleepDelay();
+    QTRY_VERIFY(loginManager.Session() != LoginManager::SessionSearch::Looking);
+    if (thereAtStart) {
+        QTRY_VERIFY(loginManager.HoldsSleepDelay());
+        login_.StopManager();
+        QTRY_VERIFY(!loginManager.HoldsSleepDelay());
+    } else {
+        QCOMPARE(loginManager.Session(), LoginManager::SessionSearch::NotFound);
+        WaitForEarlierReplies();
+        QVERIFY(!loginManager.HoldsSleepDelay());
+    }
+    QCOMPARE(appeared.count(), 0);
+
+    const QString problem = login_.StartManager();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_COMPARE(appeared.count(), 1);
+    QTRY_COMPARE(loginManager.Session(), LoginManager::SessionSearch::Found);
+    // The new manager is told the session is locked, and hears a new request for the delay.
+    QTRY_COMPARE(login_.LockedHint(), QVariant(true));
+    loginManager.TakeSleepDelay();
+    QTRY_VERIFY(loginManager.HoldsSleepDelay());
+    QTRY_COMPARE(login_.Inhibitors(), 1);
+    // Its signals reach the program as the old one's did.
+    const QDBusMessage sent =
+        login_.Call(PrivateLogin::ManagerPath, u"org.freedesktop.DBus.Mock"_s, u"EmitSignal"_s,
+                    {u"org.freedesktop.login1.Manager"_s, u"PrepareForSleep"_s, u"b"_s, QVariantList{true}});
+    QCOMPARE(sent.type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE(sleeping.count(), 1);
+    QCOMPARE(sleeping.constFirst().constFirst(), QVariant(true));
 }
 
 QTEST_GUILESS_MAIN(TestLoginManager)

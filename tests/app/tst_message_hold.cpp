@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,8 @@ private slots:
     void heldMessagesComeOnceAfterTheUnlock();
     void theLocksOwnMessagesPass();
     void aFloodBehindTheLockKeepsTheFirstTwenty();
+    void theLockClosesWhatIsOpen_data();
+    void theLockClosesWhatIsOpen();
 
 private:
     std::vector<QString> Shown() const;
@@ -89,6 +92,44 @@ void TestMessageHold::aFloodBehindTheLockKeepsTheFirstTwenty()
     QCOMPARE(Shown().size(), size_t(Kept));
     QCOMPARE(Shown().front(), u"Failure 0"_s);
     QCOMPARE(Shown().back(), u"Failure %1"_s.arg(Kept - 1));
+}
+
+void TestMessageHold::theLockClosesWhatIsOpen_data()
+{
+    // Where a box was opened, whether it is still open when the lock comes, and how often the lock closes it.
+    QTest::addColumn<bool>("lockOwn");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::addColumn<int>("closed");
+
+    QTest::newRow("the bar's, open") << false << true << 1;
+    QTest::newRow("the bar's, closed before") << false << false << 0;
+    QTest::newRow("the lock's own") << true << true << 0;
+}
+
+void TestMessageHold::theLockClosesWhatIsOpen()
+{
+    QFETCH(bool, lockOwn);
+    QFETCH(bool, stillOpen);
+    QFETCH(int, closed);
+
+    int closings = 0;
+    std::unique_ptr<MessageHold::Closable> box;
+    {
+        std::optional<MessageHold::Passing> passing;
+        if (lockOwn)
+            passing.emplace();
+        box = std::make_unique<MessageHold::Closable>([&closings] { ++closings; });
+    }
+    if (!stillOpen)
+        box.reset();
+    MessageHold::Begin();
+    QCOMPARE(closings, closed);
+    // Once closed it is not closed again by the next lock.
+    MessageHold::End();
+    box.reset();
+    MessageHold::Begin();
+    QCOMPARE(closings, closed);
+    MessageHold::End();
 }
 
 QTEST_GUILESS_MAIN(TestMessageHold)
