@@ -12,7 +12,12 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace PasswordWork {
 namespace {
@@ -34,10 +39,40 @@ constexpr int ProbePatienceMs = 10'000;
 QString program;
 int pending = 0;
 
+// What the child reads never reaches a core file, nor another process of the user's through ptrace or
+// /proc/PID/mem: undumpable, and no core at all should the flag be lifted (a setuid change resets it).
+bool Seal()
+{
+    const rlimit noCore{0, 0};
+    return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && setrlimit(RLIMIT_CORE, &noCore) == 0;
+}
+
 // An empty text stands as "-", which no hex spelling is.
 QByteArray Hex(const QString& text)
 {
-    return text.isEmpty() ? Nothing : text.toUtf8().toHex();
+    if (text.isEmpty())
+        return Nothing;
+    QByteArray utf8 = text.toUtf8();
+    QByteArray hex = utf8.toHex();
+    Wipe(utf8);
+    return hex;
+}
+
+// One buffer, sized once, so that no reallocation leaves a copy of a password behind.
+QByteArray Joined(std::initializer_list<QByteArray> fields)
+{
+    qsizetype size = 0;
+    for (const QByteArray& field : fields)
+        size += field.size() + 1;
+    QByteArray line;
+    line.reserve(size);
+    for (const QByteArray& field : fields) {
+        if (!line.isEmpty())
+            line += ' ';
+        line += field;
+    }
+    line += '\n';
+    return line;
 }
 
 QString Text(const QByteArray& field)
@@ -60,6 +95,21 @@ QString NotSetProblem()
 }
 } // namespace
 
+void Wipe(QByteArray& bytes)
+{
+    // A buffer shared with another owner would only be copied by writing to it; that owner wipes its own.
+    if (bytes.isDetached())
+        explicit_bzero(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+void Wipe(QString& text)
+{
+    if (text.isDetached())
+        explicit_bzero(text.data(), size_t(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
 void SetProgram(const QString& path)
 {
     program = path;
@@ -68,13 +118,21 @@ void SetProgram(const QString& path)
 QByteArray CheckRequest(const QString& typed, const QString& stored, const std::optional<QString>& initial,
                         int iterations)
 {
-    return Check + ' ' + Hex(typed) + ' ' + Hex(stored) + ' ' + (initial ? "given " : "none ") +
-           Hex(initial.value_or(QString())) + ' ' + QByteArray::number(iterations) + '\n';
+    QByteArray typedHex = Hex(typed);
+    QByteArray initialHex = Hex(initial.value_or(QString()));
+    QByteArray line = Joined({Check, typedHex, Hex(stored), initial ? "given" : "none", initialHex,
+                              QByteArray::number(iterations)});
+    Wipe(typedHex);
+    Wipe(initialHex);
+    return line;
 }
 
 QByteArray MakeRequest(const QString& password, int iterations)
 {
-    return Make + ' ' + Hex(password) + ' ' + QByteArray::number(iterations) + '\n';
+    QByteArray passwordHex = Hex(password);
+    QByteArray line = Joined({Make, passwordHex, QByteArray::number(iterations)});
+    Wipe(passwordHex);
+    return line;
 }
 
 QByteArray ProbeRequest()
@@ -130,12 +188,16 @@ Answer Read(const QByteArray& reply)
     return answer;
 }
 
-void Run(const QByteArray& request, QObject* context, std::function<void(Answer)> done)
+void Run(QByteArray request, QObject* context, std::function<void(Answer)> done)
 {
     ++pending;
     if (program.isEmpty()) {
         auto reply = std::make_shared<QByteArray>();
-        QThread* thread = QThread::create([request, reply] { *reply = Work(request); });
+        auto sent = std::make_shared<QByteArray>(std::move(request));
+        QThread* thread = QThread::create([sent, reply] {
+            *reply = Work(*sent);
+            Wipe(*sent);
+        });
         QObject::connect(thread, &QThread::finished, context, [reply, done] { done(Read(*reply)); });
         QObject::connect(thread, &QThread::finished, thread, [thread] {
             --pending;
@@ -171,6 +233,7 @@ void Run(const QByteArray& request, QObject* context, std::function<void(Answer)
     });
     child->start(program, {QString::fromLatin1(ChildOption)});
     child->write(request);
+    Wipe(request);
     child->closeWriteChannel();
 }
 
@@ -202,16 +265,28 @@ int Pending()
 
 int ServeChild(int argc, char* argv[])
 {
+    // Before anything is read, Qt's start included.
+    const bool sealed = Seal();
     // The program's folder, where the hashing module is looked for, is known once there is an application.
     QCoreApplication application(argc, argv);
     // Why the work failed goes back as text that the user reads, so it is in their language.
     Translations::Install(application);
     QFile in;
     QFile out;
-    if (!in.open(stdin, QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
+    if (!out.open(stdout, QIODevice::WriteOnly))
         return 1;
-    const QByteArray request = in.readLine(LongestLine);
+    if (!sealed) {
+        //: Why a password could not be checked or set; the system refused to keep the password out of core
+        //: files.
+        out.write(FailedLine(QCoreApplication::translate(
+            "PasswordWork", "the password work could not keep the password out of core files")));
+        return 1;
+    }
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    QByteArray request = in.readLine(LongestLine);
     out.write(Work(request));
+    Wipe(request);
     out.flush();
     return 0;
 }

@@ -16,6 +16,10 @@ class QObject;
 namespace PasswordWork {
 inline constexpr char ChildOption[] = "--password-work";
 
+// Overwrites the text, then empties it: a password typed or sent is not left in freed memory.
+void Wipe(QByteArray& bytes);
+void Wipe(QString& text);
+
 // The program to start as the child: the running program itself; empty for a thread.
 void SetProgram(const QString& program);
 
@@ -39,8 +43,8 @@ QByteArray Work(const QByteArray& request);
 Answer Read(const QByteArray& reply);
 
 // Runs the request off the window thread; `done` gets the answer on the caller's thread, unless `context` is
-// gone by then.
-void Run(const QByteArray& request, QObject* context, std::function<void(Answer)> done);
+// gone by then. The request is wiped once sent.
+void Run(QByteArray request, QObject* context, std::function<void(Answer)> done);
 // Runs it and waits; for the one quick probe before the screen is locked.
 Answer RunAndWait(const QByteArray& request);
 // How many runs have not answered yet.

@@ -22,7 +22,7 @@ private slots:
     void emptyTextsStayEmpty();
     void storedCount_data();
     void storedCount();
-    void clearTextPasswordIsUpgradedAtOnce();
+    void clearTextPasswordIsUpgradedInTheBackground();
     void hashedPasswordIsKeptAsStored();
     void noInitialPasswordMeansNoneSetUp();
     void failedSaveIsReportedAndRetried();
@@ -168,10 +168,15 @@ void TestModule1::storedCount()
     QCOMPARE(int(Module1::ButtonCount), expected);
 }
 
-void TestModule1::clearTextPasswordIsUpgradedAtOnce()
+// Start-up does not wait for the hash: the upgrade answers later, and the password holds meanwhile.
+void TestModule1::clearTextPasswordIsUpgradedInTheBackground()
 {
     services_->settings.Put(u"pass"_s, u"hunter2"_s);
     Module1::LoadSettings();
+    QCOMPARE(Module1::PasswordWorkPending(), 1);
+    QVERIFY(Module1::PasswordIsSetUp());
+    QVERIFY(Module1::PasswordProblem().isEmpty());
+    QTRY_COMPARE(Module1::PasswordWorkPending(), 0);
     const auto stored = services_->settings.Get(u"pass"_s);
     QVERIFY(stored && PasswordHash::IsHashed(*stored));
     QVERIFY(!stored->contains(u"hunter2"_s));
@@ -232,6 +237,7 @@ void TestModule1::newPasswordsAreHashedWith600000Rounds()
     const ScopedValue shippedRounds(Module1::HashIterations, PasswordHash::DefaultIterations);
     services_->settings.Put(u"pass"_s, u"hunter2"_s);
     Module1::LoadSettings();
+    QTRY_COMPARE_WITH_TIMEOUT(Module1::PasswordWorkPending(), 0, 20000);
     const QStringList fields = services_->settings.Get(u"pass"_s).value_or(QString()).split(u'$');
     QCOMPARE(fields.size(), 4);
     QCOMPARE(fields[1], u"600000"_s);

@@ -7,8 +7,13 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +35,7 @@ private slots:
     void childTellsItsProblemInTheUsersLanguage();
     void answerForAGoneDialogIsDropped_data();
     void answerForAGoneDialogIsDropped();
+    void killedChildLeavesNoCore();
 
 private:
     static constexpr int Rounds = 1000;
@@ -178,6 +184,62 @@ void TestPasswordWork::answerForAGoneDialogIsDropped()
     // Whatever was queued with the end has run by now.
     QTest::qWait(50);
     QVERIFY(!delivered);
+}
+
+// The child's CPU time, user and system, in clock ticks; -1 once it is gone.
+static long CpuTicks(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's name, which ends with the last ')': state is the first, utime the 12th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+// A child killed with SIGSEGV while it hashes, under an unlimited core size, leaves no core holding the
+// password; a process killed alike in the same folder leaves one, so cores are written there at all.
+void TestPasswordWork::killedChildLeavesNoCore()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_CORE, &before), 0);
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    QVERIFY2(setrlimit(RLIMIT_CORE, &unlimited) == 0, "the test may not raise its core size limit");
+    const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_CORE, &before); });
+    const auto killed = [&](const QString& program, const QStringList& arguments, const QByteArray& input) {
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        process.start(program, arguments);
+        if (!process.waitForStarted())
+            return false;
+        process.write(input);
+        process.closeWriteChannel();
+        // Busy for a while: the child has read the request and hashes it.
+        constexpr long BusyTicks = 30;
+        if (!QTest::qWaitFor([&] { return CpuTicks(process.processId()) >= BusyTicks || input.isEmpty(); },
+                             20000))
+            return false;
+        ::kill(pid_t(process.processId()), SIGSEGV);
+        return process.waitForFinished(20000) && process.exitStatus() == QProcess::CrashExit;
+    };
+    const auto files = [&] { return QDir(folder.path()).entryList(QDir::Files); };
+
+    const QString password = u"Harbour lights 42"_s;
+    QVERIFY(killed(QCoreApplication::applicationDirPath() + u"/orvane"_s,
+                   {QString::fromLatin1(PasswordWork::ChildOption)},
+                   PasswordWork::MakeRequest(password, PasswordHash::MaxIterations)));
+    QTest::qWait(500); // a core is written as the process ends
+    QVERIFY2(files().isEmpty(), qPrintable(u"the killed child left "_s + files().join(u", "_s)));
+
+    const QString sleep = QStandardPaths::findExecutable(u"sleep"_s);
+    QVERIFY2(!sleep.isEmpty(), "sleep is missing");
+    QVERIFY(killed(sleep, {u"30"_s}, {}));
+    QVERIFY2(QTest::qWaitFor([&] { return !files().isEmpty(); }, 5000),
+             "a process killed alike left no core either: cores are not written to the working folder here "
+             "(see /proc/sys/kernel/core_pattern), so the test proves nothing");
 }
 
 QTEST_GUILESS_MAIN(TestPasswordWork)
