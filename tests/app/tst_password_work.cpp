@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +37,7 @@ private slots:
     void childTellsItsProblemInTheUsersLanguage();
     void answerForAGoneDialogIsDropped_data();
     void answerForAGoneDialogIsDropped();
+    void childSealsItselfBeforeItReads();
     void killedChildLeavesNoCore();
 
 private:
@@ -196,6 +199,47 @@ static long CpuTicks(qint64 pid)
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+// Waiting for its request, before it has read a byte, the child is undumpable (its /proc files turn root's)
+// and may write no core. Every process's /proc files are root's when it runs as root, so a root test runs
+// the child as nobody.
+void TestPasswordWork::childSealsItselfBeforeItReads()
+{
+    QStringList command{QCoreApplication::applicationDirPath() + u"/orvane"_s,
+                        QString::fromLatin1(PasswordWork::ChildOption)};
+    if (geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+        QVERIFY2(!setpriv.isEmpty(), "setpriv is missing");
+        command = QStringList{setpriv, u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s} +
+                  command;
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(command.takeFirst(), command);
+    QVERIFY(child.waitForStarted());
+    const QString proc = u"/proc/%1/"_s.arg(child.processId());
+    const auto owner = [&] { return QFileInfo(proc + u"status"_s).ownerId(); };
+    const auto coreLimit = [&] {
+        QFile limits(proc + u"limits"_s);
+        if (!limits.open(QIODevice::ReadOnly))
+            return QByteArray();
+        for (QByteArray line = limits.readLine(); !line.isEmpty(); line = limits.readLine())
+            if (line.startsWith("Max core file size"))
+                return line.mid(int(sizeof "Max core file size") - 1).simplified();
+        return QByteArray();
+    };
+    const bool sealed =
+        QTest::qWaitFor([&] { return owner() == 0 && coreLimit().startsWith("0 0 "); }, 10000);
+    QVERIFY2(sealed,
+             qPrintable(
+                 u"the waiting child's /proc files belong to %1, its core limit is \"%2\""_s.arg(owner()).arg(
+                     QString::fromLatin1(coreLimit()))));
+    child.write(PasswordWork::ProbeRequest());
+    child.closeWriteChannel();
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(PasswordWork::Read(child.readAllStandardOutput()).problem.isEmpty());
 }
 
 // A child killed with SIGSEGV while it hashes, under an unlimited core size, leaves no core holding the
