@@ -4,10 +4,12 @@
 #include "Translations.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QPointer>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 
@@ -31,13 +33,42 @@ const QByteArray Failed = "failed";
 const QByteArray Nothing = "-";
 // A password of any length fits, hex-encoded; anything longer is not a request of ours.
 constexpr qsizetype LongestLine = 4 * 1024 * 1024;
+// A process's /proc/PID/stat is one line of a few hundred bytes; the state is near its start.
+constexpr qint64 StatLineBytes = 4096;
 // Ten million rounds, the most a stored hash may ask for, take seconds on a slow machine; a child still busy
 // after this is stuck.
 constexpr int ChildPatienceMs = 120'000;
 constexpr int ProbePatienceMs = 10'000;
+// How often a waited-for child is looked at for being stopped.
+constexpr int StateCheckMs = 50;
 
 QString program;
 int pending = 0;
+bool waiting = false; // RunAndWait
+
+// Why a running child cannot answer, from its state in /proc: stopped or held by a debugger; empty when it
+// runs or is gone.
+QString HaltedState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.read(StatLineBytes);
+    // The state follows the command's name, which ends with the last ')' and may hold blanks.
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line[nameEnd + 2] : ' ';
+    if (state == 'T')
+        //: Why a password cannot be checked; %1 is a process id. Someone or something sent it SIGSTOP.
+        return QCoreApplication::translate("PasswordWork",
+                                           "the password work (process %1) was stopped by a signal")
+            .arg(pid);
+    if (state == 't')
+        //: Why a password cannot be checked; %1 is a process id.
+        return QCoreApplication::translate("PasswordWork",
+                                           "the password work (process %1) is held by a debugger")
+            .arg(pid);
+    return {};
+}
 
 // What the child reads never reaches a core file, nor another process of the user's through ptrace or
 // /proc/PID/mem: undumpable, and no core at all should the flag be lifted (a setuid change resets it).
@@ -241,21 +272,58 @@ Answer RunAndWait(const QByteArray& request)
 {
     if (program.isEmpty())
         return Read(Work(request));
+    Answer answer;
+    if (waiting) {
+        answer.stuck = true;
+        //: Why a password cannot be checked yet; the check asked a moment ago has not answered.
+        answer.problem = QCoreApplication::translate("PasswordWork", "the password work is still starting");
+        return answer;
+    }
+    const QScopedValueRollback inWait(waiting, true);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // A stopped child (SIGSTOP, a debugger) would keep the wait to its deadline, to be told then only as
+    // silent: it is seen at once, and told as what it is.
+    QString halted;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        halted = HaltedState(child.processId());
+        if (!halted.isEmpty())
+            loop.quit();
+    });
     child.start(program, {QString::fromLatin1(ChildOption)});
     child.write(request);
     child.closeWriteChannel();
-    if (!child.waitForFinished(ProbePatienceMs)) {
-        child.kill();
-        child.waitForFinished();
-        Answer answer;
-        //: Why a password could not be checked; %1 is the system's reason.
-        answer.problem = QCoreApplication::translate("PasswordWork", "the password work did not answer: %1")
+    deadline.start(ProbePatienceMs);
+    watch.start(StateCheckMs);
+    // The events flow meanwhile: the windows paint and the one-copy socket is served. A click waits for the
+    // end, so that no second lock starts inside the first.
+    if (child.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (child.state() == QProcess::NotRunning && child.error() != QProcess::FailedToStart && halted.isEmpty())
+        return Read(child.readAllStandardOutput().left(LongestLine));
+    if (child.error() == QProcess::FailedToStart) {
+        //: Why a password could not be checked or set; %1 is the system's reason.
+        answer.problem = QCoreApplication::translate("PasswordWork", "the password work could not start: %1")
                              .arg(child.errorString());
         return answer;
     }
-    return Read(child.readAllStandardOutput().left(LongestLine));
+    child.kill();
+    child.waitForFinished();
+    answer.stuck = true;
+    answer.problem = !halted.isEmpty()
+                         ? halted
+                         //: Why a password could not be checked; %1 is a number of seconds.
+                         : QCoreApplication::translate("PasswordWork",
+                                                       "the password work gave no answer within %1 seconds")
+                               .arg(ProbePatienceMs / 1000);
+    return answer;
 }
 
 int Pending()

@@ -316,6 +316,12 @@ QString PasswordProblem()
             .arg(QDir::toNativeSeparators(Services::Installation().Path()));
     if (!hashingWorks) {
         const PasswordWork::Answer probed = PasswordWork::RunAndWait(PasswordWork::ProbeRequest());
+        if (probed.stuck)
+            //: %1 says why, for instance that its helper process was stopped.
+            return QCoreApplication::translate("Module1",
+                                               "The screen is not locked: the password check is not ready, "
+                                               "because %1. Try again.")
+                .arg(probed.problem);
         if (!probed.problem.isEmpty())
             //: %1 says what went wrong, for instance that a module of the program is missing.
             return QCoreApplication::translate("Module1",
