@@ -229,10 +229,13 @@ void Run(QByteArray request, QObject* context, std::function<void(Answer)> done)
             *reply = Work(*sent);
             Wipe(*sent);
         });
-        QObject::connect(thread, &QThread::finished, context, [reply, done] { done(Read(*reply)); });
-        QObject::connect(thread, &QThread::finished, thread, [thread] {
+        // One end, so that the count is down by the time the answer is handled.
+        const QPointer<QObject> alive(context);
+        QObject::connect(thread, &QThread::finished, thread, [thread, reply, alive, done] {
             --pending;
             thread->deleteLater();
+            if (alive)
+                done(Read(*reply));
         });
         thread->start();
         return;
