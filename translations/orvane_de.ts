@@ -333,6 +333,11 @@
         <extracomment>&quot;pass=&quot; and &quot;[Settings]&quot; are written in the file as they are; %1 is the file.</extracomment>
         <translation>Der Bildschirm ist nicht gesperrt: Das gespeicherte Sperrkennwort kann von dieser Version von Orvane nicht geprüft werden (sein Hash verwendet Einstellungen, die diese Version nicht annimmt), sodass nichts den Bildschirm entsperren könnte. Um stattdessen das anfängliche Kennwort zu verwenden, entfernen Sie die Zeile, die mit „pass=“ beginnt, aus dem Abschnitt [Settings] von %1 und starten Sie Orvane erneut.</translation>
     </message>
+    <message>
+        <source>The screen is not locked: the password check is not ready, because %1. Try again.</source>
+        <extracomment>%1 says why, for instance that its helper process was stopped.</extracomment>
+        <translation>Der Bildschirm ist nicht gesperrt: Die Kennwortprüfung ist nicht bereit: %1. Versuchen Sie es noch einmal.</translation>
+    </message>
 </context>
 <context>
     <name>PasswordBox</name>
@@ -390,9 +395,29 @@
         <translation>der Kennwortprozess konnte nicht starten: %1</translation>
     </message>
     <message>
-        <source>the password work did not answer: %1</source>
-        <extracomment>Why a password could not be checked; %1 is the system&apos;s reason.</extracomment>
-        <translation>der Kennwortprozess antwortete nicht: %1</translation>
+        <source>the password work (process %1) was stopped by a signal</source>
+        <extracomment>Why a password cannot be checked; %1 is a process id. Someone or something sent it SIGSTOP.</extracomment>
+        <translation>der Kennwortprozess (Prozess %1) wurde durch ein Signal angehalten</translation>
+    </message>
+    <message>
+        <source>the password work (process %1) is held by a debugger</source>
+        <extracomment>Why a password cannot be checked; %1 is a process id.</extracomment>
+        <translation>der Kennwortprozess (Prozess %1) wird von einem Debugger festgehalten</translation>
+    </message>
+    <message>
+        <source>the password work is still starting</source>
+        <extracomment>Why a password cannot be checked yet; the check asked a moment ago has not answered.</extracomment>
+        <translation>der Kennwortprozess startet noch</translation>
+    </message>
+    <message>
+        <source>the password work gave no answer within %1 seconds</source>
+        <extracomment>Why a password could not be checked; %1 is a number of seconds.</extracomment>
+        <translation>der Kennwortprozess antwortete nicht innerhalb von %1 Sekunden</translation>
+    </message>
+    <message>
+        <source>the password work could not keep the password out of core files</source>
+        <extracomment>Why a password could not be checked or set; the system refused to keep the password out of core files.</extracomment>
+        <translation>der Kennwortprozess konnte das Kennwort nicht aus Speicherabzügen heraushalten</translation>
     </message>
 </context>
 <context>

@@ -4,15 +4,22 @@
 #include "Translations.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QPointer>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace PasswordWork {
 namespace {
@@ -26,18 +33,77 @@ const QByteArray Failed = "failed";
 const QByteArray Nothing = "-";
 // A password of any length fits, hex-encoded; anything longer is not a request of ours.
 constexpr qsizetype LongestLine = 4 * 1024 * 1024;
+// A process's /proc/PID/stat is one line of a few hundred bytes; the state is near its start.
+constexpr qint64 StatLineBytes = 4096;
 // Ten million rounds, the most a stored hash may ask for, take seconds on a slow machine; a child still busy
 // after this is stuck.
 constexpr int ChildPatienceMs = 120'000;
 constexpr int ProbePatienceMs = 10'000;
+// How often a waited-for child is looked at for being stopped.
+constexpr int StateCheckMs = 50;
 
 QString program;
 int pending = 0;
+bool waiting = false; // RunAndWait
+
+// Why a running child cannot answer, from its state in /proc: stopped or held by a debugger; empty when it
+// runs or is gone.
+QString HaltedState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.read(StatLineBytes);
+    // The state follows the command's name, which ends with the last ')' and may hold blanks.
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line[nameEnd + 2] : ' ';
+    if (state == 'T')
+        //: Why a password cannot be checked; %1 is a process id. Someone or something sent it SIGSTOP.
+        return QCoreApplication::translate("PasswordWork",
+                                           "the password work (process %1) was stopped by a signal")
+            .arg(pid);
+    if (state == 't')
+        //: Why a password cannot be checked; %1 is a process id.
+        return QCoreApplication::translate("PasswordWork",
+                                           "the password work (process %1) is held by a debugger")
+            .arg(pid);
+    return {};
+}
+
+// What the child reads never reaches a core file, nor another process of the user's through ptrace or
+// /proc/PID/mem: undumpable, and no core at all should the flag be lifted (a setuid change resets it).
+bool Seal()
+{
+    const rlimit noCore{0, 0};
+    return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && setrlimit(RLIMIT_CORE, &noCore) == 0;
+}
 
 // An empty text stands as "-", which no hex spelling is.
 QByteArray Hex(const QString& text)
 {
-    return text.isEmpty() ? Nothing : text.toUtf8().toHex();
+    if (text.isEmpty())
+        return Nothing;
+    QByteArray utf8 = text.toUtf8();
+    QByteArray hex = utf8.toHex();
+    Wipe(utf8);
+    return hex;
+}
+
+// One buffer, sized once, so that no reallocation leaves a copy of a password behind.
+QByteArray Joined(std::initializer_list<QByteArray> fields)
+{
+    qsizetype size = 0;
+    for (const QByteArray& field : fields)
+        size += field.size() + 1;
+    QByteArray line;
+    line.reserve(size);
+    for (const QByteArray& field : fields) {
+        if (!line.isEmpty())
+            line += ' ';
+        line += field;
+    }
+    line += '\n';
+    return line;
 }
 
 QString Text(const QByteArray& field)
@@ -60,6 +126,21 @@ QString NotSetProblem()
 }
 } // namespace
 
+void Wipe(QByteArray& bytes)
+{
+    // A buffer shared with another owner would only be copied by writing to it; that owner wipes its own.
+    if (bytes.isDetached())
+        explicit_bzero(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+void Wipe(QString& text)
+{
+    if (text.isDetached())
+        explicit_bzero(text.data(), size_t(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
 void SetProgram(const QString& path)
 {
     program = path;
@@ -68,13 +149,21 @@ void SetProgram(const QString& path)
 QByteArray CheckRequest(const QString& typed, const QString& stored, const std::optional<QString>& initial,
                         int iterations)
 {
-    return Check + ' ' + Hex(typed) + ' ' + Hex(stored) + ' ' + (initial ? "given " : "none ") +
-           Hex(initial.value_or(QString())) + ' ' + QByteArray::number(iterations) + '\n';
+    QByteArray typedHex = Hex(typed);
+    QByteArray initialHex = Hex(initial.value_or(QString()));
+    QByteArray line = Joined({Check, typedHex, Hex(stored), initial ? "given" : "none", initialHex,
+                              QByteArray::number(iterations)});
+    Wipe(typedHex);
+    Wipe(initialHex);
+    return line;
 }
 
 QByteArray MakeRequest(const QString& password, int iterations)
 {
-    return Make + ' ' + Hex(password) + ' ' + QByteArray::number(iterations) + '\n';
+    QByteArray passwordHex = Hex(password);
+    QByteArray line = Joined({Make, passwordHex, QByteArray::number(iterations)});
+    Wipe(passwordHex);
+    return line;
 }
 
 QByteArray ProbeRequest()
@@ -130,16 +219,23 @@ Answer Read(const QByteArray& reply)
     return answer;
 }
 
-void Run(const QByteArray& request, QObject* context, std::function<void(Answer)> done)
+void Run(QByteArray request, QObject* context, std::function<void(Answer)> done)
 {
     ++pending;
     if (program.isEmpty()) {
         auto reply = std::make_shared<QByteArray>();
-        QThread* thread = QThread::create([request, reply] { *reply = Work(request); });
-        QObject::connect(thread, &QThread::finished, context, [reply, done] { done(Read(*reply)); });
-        QObject::connect(thread, &QThread::finished, thread, [thread] {
+        auto sent = std::make_shared<QByteArray>(std::move(request));
+        QThread* thread = QThread::create([sent, reply] {
+            *reply = Work(*sent);
+            Wipe(*sent);
+        });
+        // One end, so that the count is down by the time the answer is handled.
+        const QPointer<QObject> alive(context);
+        QObject::connect(thread, &QThread::finished, thread, [thread, reply, alive, done] {
             --pending;
             thread->deleteLater();
+            if (alive)
+                done(Read(*reply));
         });
         thread->start();
         return;
@@ -171,6 +267,7 @@ void Run(const QByteArray& request, QObject* context, std::function<void(Answer)
     });
     child->start(program, {QString::fromLatin1(ChildOption)});
     child->write(request);
+    Wipe(request);
     child->closeWriteChannel();
 }
 
@@ -178,21 +275,58 @@ Answer RunAndWait(const QByteArray& request)
 {
     if (program.isEmpty())
         return Read(Work(request));
+    Answer answer;
+    if (waiting) {
+        answer.stuck = true;
+        //: Why a password cannot be checked yet; the check asked a moment ago has not answered.
+        answer.problem = QCoreApplication::translate("PasswordWork", "the password work is still starting");
+        return answer;
+    }
+    const QScopedValueRollback inWait(waiting, true);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // A stopped child (SIGSTOP, a debugger) would keep the wait to its deadline, to be told then only as
+    // silent: it is seen at once, and told as what it is.
+    QString halted;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        halted = HaltedState(child.processId());
+        if (!halted.isEmpty())
+            loop.quit();
+    });
     child.start(program, {QString::fromLatin1(ChildOption)});
     child.write(request);
     child.closeWriteChannel();
-    if (!child.waitForFinished(ProbePatienceMs)) {
-        child.kill();
-        child.waitForFinished();
-        Answer answer;
-        //: Why a password could not be checked; %1 is the system's reason.
-        answer.problem = QCoreApplication::translate("PasswordWork", "the password work did not answer: %1")
+    deadline.start(ProbePatienceMs);
+    watch.start(StateCheckMs);
+    // The events flow meanwhile: the windows paint and the one-copy socket is served. A click waits for the
+    // end, so that no second lock starts inside the first.
+    if (child.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (child.state() == QProcess::NotRunning && child.error() != QProcess::FailedToStart && halted.isEmpty())
+        return Read(child.readAllStandardOutput().left(LongestLine));
+    if (child.error() == QProcess::FailedToStart) {
+        //: Why a password could not be checked or set; %1 is the system's reason.
+        answer.problem = QCoreApplication::translate("PasswordWork", "the password work could not start: %1")
                              .arg(child.errorString());
         return answer;
     }
-    return Read(child.readAllStandardOutput().left(LongestLine));
+    child.kill();
+    child.waitForFinished();
+    answer.stuck = true;
+    answer.problem = !halted.isEmpty()
+                         ? halted
+                         //: Why a password could not be checked; %1 is a number of seconds.
+                         : QCoreApplication::translate("PasswordWork",
+                                                       "the password work gave no answer within %1 seconds")
+                               .arg(ProbePatienceMs / 1000);
+    return answer;
 }
 
 int Pending()
@@ -202,16 +336,28 @@ int Pending()
 
 int ServeChild(int argc, char* argv[])
 {
+    // Before anything is read, Qt's start included.
+    const bool sealed = Seal();
     // The program's folder, where the hashing module is looked for, is known once there is an application.
     QCoreApplication application(argc, argv);
     // Why the work failed goes back as text that the user reads, so it is in their language.
     Translations::Install(application);
     QFile in;
     QFile out;
-    if (!in.open(stdin, QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
+    if (!out.open(stdout, QIODevice::WriteOnly))
         return 1;
-    const QByteArray request = in.readLine(LongestLine);
+    if (!sealed) {
+        //: Why a password could not be checked or set; the system refused to keep the password out of core
+        //: files.
+        out.write(FailedLine(QCoreApplication::translate(
+            "PasswordWork", "the password work could not keep the password out of core files")));
+        return 1;
+    }
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    QByteArray request = in.readLine(LongestLine);
     out.write(Work(request));
+    Wipe(request);
     out.flush();
     return 0;
 }

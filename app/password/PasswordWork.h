@@ -16,6 +16,10 @@ class QObject;
 namespace PasswordWork {
 inline constexpr char ChildOption[] = "--password-work";
 
+// Overwrites the text, then empties it: a password typed or sent is not left in freed memory.
+void Wipe(QByteArray& bytes);
+void Wipe(QString& text);
+
 // The program to start as the child: the running program itself; empty for a thread.
 void SetProgram(const QString& program);
 
@@ -32,6 +36,7 @@ struct Answer {
     bool matches = false; // check
     QString hashed;       // check with an initial password, make
     QString problem;      // why the work could not be done, for the user; empty when it was
+    bool stuck = false;   // the work was not done this time (stopped, too slow), not that it cannot be
 };
 
 // Does the work of one request, in whichever process it runs.
@@ -39,9 +44,10 @@ QByteArray Work(const QByteArray& request);
 Answer Read(const QByteArray& reply);
 
 // Runs the request off the window thread; `done` gets the answer on the caller's thread, unless `context` is
-// gone by then.
-void Run(const QByteArray& request, QObject* context, std::function<void(Answer)> done);
-// Runs it and waits; for the one quick probe before the screen is locked.
+// gone by then. The request is wiped once sent.
+void Run(QByteArray request, QObject* context, std::function<void(Answer)> done);
+// Runs it and waits, with the events flowing but the user's input held; for the one quick probe before the
+// screen is locked. A child that is stopped is told at once, and a second call while one waits is told so.
 Answer RunAndWait(const QByteArray& request);
 // How many runs have not answered yet.
 int Pending();

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <optional>
@@ -28,15 +29,52 @@ namespace {
 const QString CountKey = QStringLiteral("ind");
 const QString PasswordKey = QStringLiteral("pass");
 
-// The installation's password while none is stored and it has not been needed yet.
+// The password not hashed yet: the installation's while none is stored and it has not been needed, or one
+// found in clear text in the store until its upgrade answers.
 std::optional<QString> unhashedInitial;
+// Counts the loads: the upgrade of a clear text read by an earlier one is not taken.
+int loadCount = 0;
 
+QString PasswordNotSetText(const QString& problem)
+{
+    //: %1 says what went wrong, for instance that a module of the program is missing.
+    return QCoreApplication::translate("Module1", "The password could not be set: %1. Install Orvane again.")
+        .arg(problem);
+}
+
+// Takes the hash of the unhashed password unless another password replaced it meanwhile. False when the work
+// failed, which is told.
+bool TakeHash(const QString& password, const PasswordWork::Answer& answer)
+{
+    if (unhashedInitial != password)
+        return true;
+    if (!answer.problem.isEmpty() || answer.hashed.isEmpty()) {
+        ShowMessage(PasswordNotSetText(answer.problem));
+        return false;
+    }
+    LockPassword = answer.hashed;
+    unhashedInitial.reset();
+    return true;
+}
+
+// Hashed by the password work, never in this process (libcrypto, once mapped, stays), and waited for with
+// the events flowing, so that the windows still paint; a click meanwhile waits for the end.
 void HashInitialIfPending()
 {
-    if (unhashedInitial) {
-        const QString initial = *unhashedInitial;
-        SetPassword(initial);
-    }
+    if (!unhashedInitial || !QCoreApplication::instance())
+        return;
+    QString password = *unhashedInitial;
+    std::optional<PasswordWork::Answer> got;
+    QEventLoop loop;
+    PasswordWork::Run(PasswordWork::MakeRequest(password, HashIterations), &loop,
+                      [&](const PasswordWork::Answer& answer) {
+                          got = answer;
+                          loop.quit();
+                      });
+    if (!got)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    TakeHash(password, *got);
+    PasswordWork::Wipe(password);
 }
 
 QString CommandKey(int index)
@@ -139,14 +177,23 @@ void LoadSettings()
 
 void LoadPassword()
 {
+    ++loadCount;
     LockPassword.clear();
     unhashedInitial.reset();
     const auto stored = Read(PasswordKey);
     if (!stored)
         unhashedInitial = Services::Installation().InitialPassword();
     else if (PasswordHash::Classify(*stored) == PasswordHash::StoredForm::ClearText) {
-        SetPassword(*stored);
-        SavePassword();
+        // Upgraded in the background: start-up neither waits for the hash nor maps libcrypto. Until the hash
+        // answers, a check hashes the clear text on its way as it does the installation's password.
+        unhashedInitial = *stored;
+        if (QCoreApplication::instance())
+            PasswordWork::Run(PasswordWork::MakeRequest(*stored, HashIterations),
+                              QCoreApplication::instance(),
+                              [clearText = *stored, load = loadCount](const PasswordWork::Answer& answer) {
+                                  if (load == loadCount && TakeHash(clearText, answer))
+                                      SavePassword();
+                              });
     } else {
         LockPassword = *stored;
     }
@@ -195,13 +242,6 @@ bool PasswordMatches(const QString& typed)
 }
 
 namespace {
-QString PasswordNotSetText(const QString& problem)
-{
-    //: %1 says what went wrong, for instance that a module of the program is missing.
-    return QCoreApplication::translate("Module1", "The password could not be set: %1. Install Orvane again.")
-        .arg(problem);
-}
-
 // Asked of the hashing once a run, before the first lock: where it does not work nothing could unlock.
 bool hashingWorks = false;
 } // namespace
@@ -276,6 +316,12 @@ QString PasswordProblem()
             .arg(QDir::toNativeSeparators(Services::Installation().Path()));
     if (!hashingWorks) {
         const PasswordWork::Answer probed = PasswordWork::RunAndWait(PasswordWork::ProbeRequest());
+        if (probed.stuck)
+            //: %1 says why, for instance that its helper process was stopped.
+            return QCoreApplication::translate("Module1",
+                                               "The screen is not locked: the password check is not ready, "
+                                               "because %1. Try again.")
+                .arg(probed.problem);
         if (!probed.problem.isEmpty())
             //: %1 says what went wrong, for instance that a module of the program is missing.
             return QCoreApplication::translate("Module1",
@@ -306,6 +352,7 @@ void Reset()
     Unlocked = false;
     LockPassword.clear();
     unhashedInitial.reset();
+    ++loadCount;
     hashingWorks = false;
 }
 } // namespace Module1

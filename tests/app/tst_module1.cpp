@@ -1,9 +1,14 @@
 #include "Fakes.h"
 #include "Module1.h"
 #include "PasswordHash.h"
+#include "PasswordWork.h"
 #include "ScopedValue.h"
 
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -22,7 +27,7 @@ private slots:
     void emptyTextsStayEmpty();
     void storedCount_data();
     void storedCount();
-    void clearTextPasswordIsUpgradedAtOnce();
+    void clearTextPasswordIsUpgradedInTheBackground();
     void hashedPasswordIsKeptAsStored();
     void noInitialPasswordMeansNoneSetUp();
     void failedSaveIsReportedAndRetried();
@@ -37,6 +42,7 @@ private slots:
     void iconsTravelBesideTheOlderLayout();
     void olderStoreReadsAsBefore();
     void iconOfAnotherCommandIsNotShown();
+    void stoppedChildAtTheFirstLockIsTold();
 
 private:
     std::unique_ptr<FakeServices> services_;
@@ -168,10 +174,15 @@ void TestModule1::storedCount()
     QCOMPARE(int(Module1::ButtonCount), expected);
 }
 
-void TestModule1::clearTextPasswordIsUpgradedAtOnce()
+// Start-up does not wait for the hash: the upgrade answers later, and the password holds meanwhile.
+void TestModule1::clearTextPasswordIsUpgradedInTheBackground()
 {
     services_->settings.Put(u"pass"_s, u"hunter2"_s);
     Module1::LoadSettings();
+    QCOMPARE(Module1::PasswordWorkPending(), 1);
+    QVERIFY(Module1::PasswordIsSetUp());
+    QVERIFY(Module1::PasswordProblem().isEmpty());
+    QTRY_COMPARE(Module1::PasswordWorkPending(), 0);
     const auto stored = services_->settings.Get(u"pass"_s);
     QVERIFY(stored && PasswordHash::IsHashed(*stored));
     QVERIFY(!stored->contains(u"hunter2"_s));
@@ -232,6 +243,7 @@ void TestModule1::newPasswordsAreHashedWith600000Rounds()
     const ScopedValue shippedRounds(Module1::HashIterations, PasswordHash::DefaultIterations);
     services_->settings.Put(u"pass"_s, u"hunter2"_s);
     Module1::LoadSettings();
+    QTRY_COMPARE_WITH_TIMEOUT(Module1::PasswordWorkPending(), 0, 20000);
     const QStringList fields = services_->settings.Get(u"pass"_s).value_or(QString()).split(u'$');
     QCOMPARE(fields.size(), 4);
     QCOMPARE(fields[1], u"600000"_s);
@@ -409,6 +421,33 @@ void TestModule1::iconOfAnotherCommandIsNotShown()
     QCOMPARE(Module1::ButtonCommands[0], u"xterm"_s);
     QVERIFY(Module1::ButtonIcons[0].isEmpty());
     QVERIFY(Module1::ButtonIcons[1].isEmpty());
+}
+
+// The first lock's check of the hashing, with a child that stops itself as soon as it starts: the reason is
+// told at once, the events flow meanwhile, and a second lock asked during the wait is told it must wait.
+void TestModule1::stoppedChildAtTheFirstLockIsTold()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile child(folder.filePath(u"stopping-child"_s));
+    QVERIFY(child.open(QIODevice::WriteOnly));
+    child.write("#!/bin/sh\nkill -STOP $$\necho made -\n");
+    child.close();
+    QVERIFY(child.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    PasswordWork::SetProgram(child.fileName());
+    const auto threadAgain = qScopeGuard([] { PasswordWork::SetProgram(QString()); });
+    Module1::LoadSettings();
+
+    QString duringTheWait;
+    QTimer::singleShot(0, this, [&] { duringTheWait = Module1::PasswordProblem(); });
+    const QString problem = Module1::PasswordProblem();
+    QVERIFY2(problem.contains(u"stopped by a signal"_s), qPrintable(problem));
+    QVERIFY2(problem.contains(u"Try again"_s), qPrintable(problem));
+    QVERIFY2(duringTheWait.contains(u"still starting"_s), qPrintable(duringTheWait));
+
+    // The next lock asks again, and with a child that answers it may lock.
+    PasswordWork::SetProgram(QString());
+    QCOMPARE(Module1::PasswordProblem(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestModule1)

@@ -4,11 +4,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +37,8 @@ private slots:
     void childTellsItsProblemInTheUsersLanguage();
     void answerForAGoneDialogIsDropped_data();
     void answerForAGoneDialogIsDropped();
+    void childSealsItselfBeforeItReads();
+    void killedChildLeavesNoCore();
 
 private:
     static constexpr int Rounds = 1000;
@@ -178,6 +187,103 @@ void TestPasswordWork::answerForAGoneDialogIsDropped()
     // Whatever was queued with the end has run by now.
     QTest::qWait(50);
     QVERIFY(!delivered);
+}
+
+// The child's CPU time, user and system, in clock ticks; -1 once it is gone.
+static long CpuTicks(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's name, which ends with the last ')': state is the first, utime the 12th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+// Waiting for its request, before it has read a byte, the child is undumpable (its /proc files turn root's)
+// and may write no core. Every process's /proc files are root's when it runs as root, so a root test runs
+// the child as nobody.
+void TestPasswordWork::childSealsItselfBeforeItReads()
+{
+    QStringList command{QCoreApplication::applicationDirPath() + u"/orvane"_s,
+                        QString::fromLatin1(PasswordWork::ChildOption)};
+    if (geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+        QVERIFY2(!setpriv.isEmpty(), "setpriv is missing");
+        command = QStringList{setpriv, u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s} +
+                  command;
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(command.takeFirst(), command);
+    QVERIFY(child.waitForStarted());
+    const QString proc = u"/proc/%1/"_s.arg(child.processId());
+    const auto owner = [&] { return QFileInfo(proc + u"status"_s).ownerId(); };
+    const auto coreLimit = [&] {
+        QFile limits(proc + u"limits"_s);
+        if (!limits.open(QIODevice::ReadOnly))
+            return QByteArray();
+        for (QByteArray line = limits.readLine(); !line.isEmpty(); line = limits.readLine())
+            if (line.startsWith("Max core file size"))
+                return line.mid(int(sizeof "Max core file size") - 1).simplified();
+        return QByteArray();
+    };
+    const bool sealed =
+        QTest::qWaitFor([&] { return owner() == 0 && coreLimit().startsWith("0 0 "); }, 10000);
+    QVERIFY2(sealed,
+             qPrintable(
+                 u"the waiting child's /proc files belong to %1, its core limit is \"%2\""_s.arg(owner()).arg(
+                     QString::fromLatin1(coreLimit()))));
+    child.write(PasswordWork::ProbeRequest());
+    child.closeWriteChannel();
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(PasswordWork::Read(child.readAllStandardOutput()).problem.isEmpty());
+}
+
+// A child killed with SIGSEGV while it hashes, under an unlimited core size, leaves no core holding the
+// password; a process killed alike in the same folder leaves one, so cores are written there at all.
+void TestPasswordWork::killedChildLeavesNoCore()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_CORE, &before), 0);
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    QVERIFY2(setrlimit(RLIMIT_CORE, &unlimited) == 0, "the test may not raise its core size limit");
+    const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_CORE, &before); });
+    const auto killed = [&](const QString& program, const QStringList& arguments, const QByteArray& input) {
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        process.start(program, arguments);
+        if (!process.waitForStarted())
+            return false;
+        process.write(input);
+        process.closeWriteChannel();
+        // Busy for a while: the child has read the request and hashes it.
+        constexpr long BusyTicks = 30;
+        if (!QTest::qWaitFor([&] { return CpuTicks(process.processId()) >= BusyTicks || input.isEmpty(); },
+                             20000))
+            return false;
+        ::kill(pid_t(process.processId()), SIGSEGV);
+        return process.waitForFinished(20000) && process.exitStatus() == QProcess::CrashExit;
+    };
+    const auto files = [&] { return QDir(folder.path()).entryList(QDir::Files); };
+
+    const QString password = u"Harbour lights 42"_s;
+    QVERIFY(killed(QCoreApplication::applicationDirPath() + u"/orvane"_s,
+                   {QString::fromLatin1(PasswordWork::ChildOption)},
+                   PasswordWork::MakeRequest(password, PasswordHash::MaxIterations)));
+    QTest::qWait(500); // a core is written as the process ends
+    QVERIFY2(files().isEmpty(), qPrintable(u"the killed child left "_s + files().join(u", "_s)));
+
+    const QString sleep = QStandardPaths::findExecutable(u"sleep"_s);
+    QVERIFY2(!sleep.isEmpty(), "sleep is missing");
+    QVERIFY(killed(sleep, {u"30"_s}, {}));
+    QVERIFY2(QTest::qWaitFor([&] { return !files().isEmpty(); }, 5000),
+             "a process killed alike left no core either: cores are not written to the working folder here "
+             "(see /proc/sys/kernel/core_pattern), so the test proves nothing");
 }
 
 QTEST_GUILESS_MAIN(TestPasswordWork)

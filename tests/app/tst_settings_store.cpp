@@ -169,6 +169,8 @@ void TestSettingsStore::garbageFileStartsWithWhatCanBeRead()
     QVERIFY(Module1::ButtonCount >= 0 && Module1::ButtonCount <= Module1::MaxButtons);
     QCOMPARE(Module1::ButtonCaptions[0], u"First"_s);
     QVERIFY(Module1::PasswordIsSetUp());
+    // The garbled "pass" reads as clear text, upgraded in the background into this test's store.
+    QTRY_COMPARE(Module1::PasswordWorkPending(), 0);
 }
 
 void TestSettingsStore::failedWriteIsReportedAndRetried()
