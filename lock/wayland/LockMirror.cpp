@@ -75,7 +75,7 @@ LockMirror::LockMirror(WaylandSessionLock& lock, std::function<QWidget*()> cover
     connect(&repeatTimer_, &QTimer::timeout, this, [this] { Repeat(); });
 
     // Queued: a listener runs inside the Wayland dispatch, which a modal dialog's event loop must not be in.
-    WaylandSessionLock::Listeners listeners;
+    WaylandSessionLock::Listeners listeners = lock_.CurrentListeners();
     listeners.needsDrawing = [this](int) { DrawSoon(); };
     listeners.key = [this](std::uint32_t keysym, const std::string& text, bool pressed) {
         const Key key{keysym, QString::fromStdString(text), pressed};

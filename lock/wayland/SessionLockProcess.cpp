@@ -185,6 +185,18 @@ int RunSessionLock(int argc, char* argv[])
 
     DefaultForms defaultForms;
     Module1::LoadSettings();
+    // The compositor may end the lock its own way; the session is then open, as after Unlock.
+    early.needsDrawing = nullptr;
+    early.finished = [&bar] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&bar] {
+                bar.Send(SessionLockMessages::Unlocked);
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    };
+    lock.SetListeners(early);
     Lock::LockMirror mirror(lock, [] {
         const screenlock* window = DefaultForms::Find<screenlock>();
         return window ? window->Window() : nullptr;

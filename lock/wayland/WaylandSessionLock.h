@@ -36,7 +36,8 @@ public:
     };
     struct Listeners {
         std::function<void()> locked;
-        // The compositor will not lock (another locker holds the session), or has ended this lock.
+        // The compositor will not lock (another locker holds the session), or has ended this lock: then the
+        // session is open.
         std::function<void()> finished;
         // A lock surface has its size and wants (new) pixels.
         std::function<void(int output)> needsDrawing;
@@ -52,6 +53,7 @@ public:
     // Connects to $WAYLAND_DISPLAY and learns what the compositor offers.
     Opened Open();
     void SetListeners(Listeners listeners) { listeners_ = std::move(listeners); }
+    const Listeners& CurrentListeners() const { return listeners_; }
     // Asks for the lock and makes a lock surface on every output.
     void Lock();
     // Only once the user has given the password and pressed Unlock: the one way the session opens again.

@@ -133,5 +133,16 @@ compositor_command idle | grep -q '^ok [1-9]' || fail "the bar asked the composi
 expect_locked "idle"
 unlock_on_seat "$password" || fail "the session locked by idle did not open"
 
+echo "The compositor ending the lock its own way opens the session for the bar too"
+XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin/orvane" --lock || fail "orvane --lock ended with $?"
+expect_locked "orvane --lock"
+compositor_command finish | grep -q '^ok' || fail "the compositor could not end the lock"
+wait_for 10 grep -q "unlock pid=" <(grep -A100 finished-locked "$work/compositor.log") ||
+    fail "the lock process did not acknowledge the compositor's end of the lock"
+XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin/orvane" --lock ||
+    fail "a lock after the compositor's own unlock failed with $?"
+expect_locked "orvane --lock after the compositor's own unlock"
+unlock_on_seat "$password" || fail "the session locked again did not open"
+
 quit
 echo "PASS"

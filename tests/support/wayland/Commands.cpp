@@ -183,7 +183,8 @@ ControlChannel::Answer Commands::run(std::string_view line)
         const Surface* surface = server_.lock.surfaceOn(*output, true);
         if (!surface)
             return {"error no-buffer"};
-        return {std::string(writePicture(surface->picture(), std::string(words[2])) ? "ok" : "error cannot-write")};
+        return {std::string(writePicture(surface->picture(), std::string(words[2])) ? "ok"
+                                                                                    : "error cannot-write")};
     }
     if (command == "key" && arguments == 1)
         return {keyAnswer(server_.seat.tap(words[1]), server_.seat)};
@@ -224,6 +225,12 @@ ControlChannel::Answer Commands::run(std::string_view line)
     }
     if ((command == "idle" || command == "resume") && arguments == 0)
         return {"ok " + std::to_string(server_.idle.setIdle(command == "idle"))};
+    if (command == "finish" && arguments == 0) {
+        wl_client* owner = server_.lock.ownerClient();
+        if (!owner || !server_.lock.finishLocked())
+            return {"error no-locked-lock"};
+        return {"ok " + std::to_string(pidOf(owner))};
+    }
     if (command == "kill-lock-client" && arguments == 0) {
         wl_client* owner = server_.lock.ownerClient();
         if (!owner)

@@ -195,6 +195,16 @@ SessionLock::State SessionLock::state() const
     return sessionLocked_ ? State::Abandoned : State::None;
 }
 
+bool SessionLock::finishLocked()
+{
+    if (!current_ || !current_->lockedSent)
+        return false;
+    sessionLocked_ = false;
+    server_.log.write("finished-locked " + pidField(wl_resource_get_client(current_->resource)));
+    ext_session_lock_v1_send_finished(current_->resource);
+    return true;
+}
+
 wl_client* SessionLock::ownerClient() const
 {
     return current_ ? wl_resource_get_client(current_->resource) : nullptr;

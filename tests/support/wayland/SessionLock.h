@@ -21,6 +21,9 @@ public:
 
     explicit SessionLock(Server& server) : server_(server) {}
     bool init();
+    // The compositor's own secure unlock: the locked lock gets `finished` and the session opens. False when
+    // no lock is locked.
+    bool finishLocked();
 
     State state() const;
     bool sessionLocked() const { return sessionLocked_; }
