@@ -204,10 +204,14 @@ struct Callbacks {
     static void Finished(void* data, ext_session_lock_v1*)
     {
         auto* self = static_cast<Self*>(data);
-        // Without `locked` the lock may be destroyed; once locked, only unlock_and_destroy may end it, which
-        // only the password allows. The compositor has then ended the lock its own way.
-        if (self->state_ == Self::State::Pending && self->globals_->lock) {
-            ext_session_lock_v1_destroy(self->globals_->lock);
+        // Without `locked` the lock may only be destroyed. After it, the compositor has ended the lock its
+        // own way (a secure unlock of its own): the session is open already, and unlock_and_destroy, the one
+        // end the protocol allows a locked lock, only says that this client knows.
+        if (self->globals_->lock) {
+            if (self->state_ == Self::State::Locked)
+                ext_session_lock_v1_unlock_and_destroy(self->globals_->lock);
+            else
+                ext_session_lock_v1_destroy(self->globals_->lock);
             self->globals_->lock = nullptr;
             for (auto& output : self->outputs_)
                 output->DestroySurface();
