@@ -1,22 +1,18 @@
 #include "BrowserHost.h"
 #include "BrowserWindows.h"
-#include "CommandRunner.h"
 #include "FontWarmUp.h"
 #include "Form.h"
-#include "InstallationSettings.h"
 #include "LockScreen.h"
 #include "LockTriggers.h"
 #include "MessageService.h"
 #include "OneCopy.h"
 #include "Options.h"
 #include "PasswordWork.h"
-#include "Services.h"
+#include "ProgramServices.h"
 #include "SessionLockMessages.h"
-#include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "Translations.h"
-#include "WidgetServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -171,12 +167,7 @@ int main(int argc, char* argv[])
     Translations::Install(app);
     PasswordWork::SetProgram(QCoreApplication::applicationFilePath());
 
-    const InstallationSettings installation(InstallationSettings::Locate());
-    QSettingsStore settings;
-    ProcessCommandRunner runner(installation);
-    QtMessageService messages;
-    QtFileDialogService files;
-    Services::Install({&settings, &runner, &messages, &files, &installation});
+    const ProgramServices services;
 
     if (claimed == SingleInstance::Outcome::NotAnswering) {
         ShowMessage(QCoreApplication::translate("Startup",

@@ -1,18 +1,14 @@
 #include "SessionLockProcess.h"
 
-#include "CommandRunner.h"
-#include "InstallationSettings.h"
 #include "LockEvents.h"
 #include "LockMirror.h"
 #include "MessageService.h"
 #include "Module1.h"
 #include "PasswordWork.h"
-#include "Services.h"
+#include "ProgramServices.h"
 #include "SessionLockMessages.h"
-#include "SettingsStore.h"
 #include "Translations.h"
 #include "WaylandSessionLock.h"
-#include "WidgetServices.h"
 #include "screenlock.h"
 
 #include <QApplication>
@@ -176,12 +172,7 @@ int RunSessionLock(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     Translations::Install(app);
     PasswordWork::SetProgram(QCoreApplication::applicationFilePath());
-    const InstallationSettings installation(InstallationSettings::Locate());
-    QSettingsStore settings;
-    ProcessCommandRunner runner(installation);
-    QtMessageService messages;
-    QtFileDialogService files;
-    Services::Install({&settings, &runner, &messages, &files, &installation});
+    const ProgramServices services;
 
     DefaultForms defaultForms;
     Module1::LoadSettings();
