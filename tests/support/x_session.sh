@@ -65,13 +65,24 @@ private_program() {
 }
 
 # Starts the copy in $work/bin with its store under $work/config and waits for its bar: $bar is the bar's window
-# (the program's own, so a message box titled alike is never taken for it), $orvane_pid the program.
+# (the program's own and no dialog, so a message box titled alike is never taken for it), $orvane_pid the
+# program.
 bar=
 start_bar() {
     XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >>"$work/orvane.log" 2>&1 &
     orvane_pid=$!
-    wait_for 30 eval 'bar=$(xdotool search --all --onlyvisible --pid "$orvane_pid" --name "^Orvane\$" 2>/dev/null | head -n1)
-                      [ -n "$bar" ]' || fail "no bar appeared"
+    wait_for 30 eval 'bar=$(bar_window); [ -n "$bar" ]' || fail "no bar appeared"
+}
+# The bar: the program's window titled "Orvane" that is no dialog. A message box titled alike may come up with
+# it, before or after it in the window list.
+bar_window() {
+    local w
+    for w in $(xdotool search --all --onlyvisible --pid "$orvane_pid" --name '^Orvane$' 2>/dev/null); do
+        if ! xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG; then
+            echo "$w"
+            return
+        fi
+    done
 }
 
 # The shown window titled exactly so (a title may offer alternatives: '(Password|Change Password)'), whether it
