@@ -17,23 +17,13 @@ stand_in="$(cd "$(dirname "$0")/../support" && pwd)/desktop_locker.py"
 source "$(dirname "$0")/../support/x_session.sh"
 # shellcheck source=../lock/lock_session.sh
 source "$(dirname "$0")/../lock/lock_session.sh"
+# shellcheck source=../support/login_session.sh
+source "$(dirname "$0")/../support/login_session.sh"
 need Xvfb weston Xwayland xdotool xwininfo xclip dbus-daemon gdbus timeout "$stand_in"
-# Debian's python3, which has the mock, may stand behind another python3 on the search path.
-mock_python=
-for candidate in python3 /usr/bin/python3; do
-    if "$candidate" -c 'import dbusmock' 2>/dev/null; then
-        mock_python=$candidate
-        break
-    fi
-done
-[ -n "$mock_python" ] || fail "missing python3-dbusmock (tools/setup.sh test installs it)"
-
-bus_pid=
-mock_pid=
 weston_pid=
 locker_pid=
-trap 'for p in "$locker_pid" "$mock_pid" "$weston_pid" "$bus_pid"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
-      cleanup' EXIT
+trap 'for p in "$locker_pid" "$weston_pid"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
+      stop_login_bus; cleanup' EXIT
 
 shipped_program "$program" "$installation"
 start_xvfb
@@ -41,31 +31,12 @@ mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
-bus_pid=$!
-wait_for 10 test -s "$work/bus" || fail "the private bus did not start"
-export DBUS_SYSTEM_BUS_ADDRESS
-DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$work/bus")
-"$mock_python" -m dbusmock --template logind >"$work/mock.log" 2>&1 &
-mock_pid=$!
-logind() { # object path, method, arguments...
-    local path=$1 method=$2
-    shift 2
-    gdbus call --address "$DBUS_SYSTEM_BUS_ADDRESS" --dest org.freedesktop.login1 --object-path "$path" \
-        --method "$method" "$@"
-}
-wait_for 20 eval 'logind /org/freedesktop/login1 org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1' ||
-    fail "the mock logind did not start"
-session=$(logind /org/freedesktop/login1 org.freedesktop.DBus.Mock.AddSession c1 seat0 "$(id -u)" user true |
-    sed -n "s/^('\(.*\)',)$/\1/p")
-[ "$session" = /org/freedesktop/login1/session/c1 ] || fail "the mock made no session: '$session'"
-export XDG_SESSION_ID=c1
+start_login_bus
+start_mock_logind
 
-hint_reads() {
-    [ "$(logind "$session" org.freedesktop.DBus.Properties.Get org.freedesktop.login1.Session LockedHint)" = "(<$1>,)" ]
-}
+hint_reads() { [ "$(session_hint)" = "(<$1>,)" ]; }
 # The desktop unlocking its session.
-desktop_unlocks() { logind "$session" org.freedesktop.login1.Session.SetLockedHint false >/dev/null; }
+desktop_unlocks() { on_login_bus "$session" org.freedesktop.login1.Session.SetLockedHint false >/dev/null; }
 start_locker() { # options of the stand-in
     if [ -n "$locker_pid" ]; then kill "$locker_pid" 2>/dev/null || true; fi
     "$mock_python" "$stand_in" "$session" "$@" >"$work/locker.log" 2>&1 &

@@ -147,8 +147,8 @@ ControlChannel::Answer Commands::run(std::string_view line)
         for (const Output* output : server_.outputs.present()) {
             const Surface* surface = server_.lock.surfaceOn(*output, false);
             const Surface* withBuffer = server_.lock.surfaceOn(*output, true);
-            answer += ' ' + output->name() + ':' + std::to_string(output->spec.width) + 'x' +
-                      std::to_string(output->spec.height) + '@' + std::to_string(output->spec.scale) + ':' +
+            answer += ' ' + output->name() + ':' + std::to_string(output->mode.width) + 'x' +
+                      std::to_string(output->mode.height) + '@' + std::to_string(output->mode.scale) + ':' +
                       std::to_string(output->x) + ',' + std::to_string(output->y) +
                       ":surface=" + (surface ? '1' : '0') + ":buffer=" +
                       (withBuffer ? std::to_string(withBuffer->picture().width) + 'x' +
@@ -212,12 +212,12 @@ ControlChannel::Answer Commands::run(std::string_view line)
         return {"ok"};
     }
     if (command == "add-output" && arguments == 1) {
-        const auto spec = parseOutputSpec(words[1]);
-        if (!spec)
+        const auto mode = parseOutputMode(words[1]);
+        if (!mode)
             return {"error bad-output"};
         if (server_.outputs.present().size() >= maxOutputs)
             return {"error too-many-outputs"};
-        return {"ok " + std::to_string(server_.outputs.add(*spec).id)};
+        return {"ok " + std::to_string(server_.outputs.add(*mode).id)};
     }
     if (command == "remove-output" && arguments == 1) {
         const auto id = parseNumber<uint32_t>(words[1]);

@@ -16,15 +16,15 @@ std::optional<int> parseNumber(std::string_view text, int lowest, int highest)
 }
 } // namespace
 
-std::optional<OutputSpec> parseOutputSpec(std::string_view text)
+std::optional<OutputMode> parseOutputMode(std::string_view text)
 {
-    OutputSpec spec;
+    OutputMode mode;
     const auto at = text.find('@');
     if (at != std::string_view::npos) {
         const auto scale = parseNumber(text.substr(at + 1), 1, maxScale);
         if (!scale)
             return std::nullopt;
-        spec.scale = *scale;
+        mode.scale = *scale;
         text = text.substr(0, at);
     }
     const auto x = text.find('x');
@@ -32,11 +32,11 @@ std::optional<OutputSpec> parseOutputSpec(std::string_view text)
         return std::nullopt;
     const auto width = parseNumber(text.substr(0, x), 1, maxOutputPixels);
     const auto height = parseNumber(text.substr(x + 1), 1, maxOutputPixels);
-    if (!width || !height || *width % spec.scale != 0 || *height % spec.scale != 0)
+    if (!width || !height || *width % mode.scale != 0 || *height % mode.scale != 0)
         return std::nullopt;
-    spec.width = *width;
-    spec.height = *height;
-    return spec;
+    mode.width = *width;
+    mode.height = *height;
+    return mode;
 }
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error)
@@ -59,12 +59,12 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error)
         } else if (arg == "--log") {
             options.logPath = value;
         } else if (arg == "--output") {
-            const auto spec = parseOutputSpec(value);
-            if (!spec) {
+            const auto mode = parseOutputMode(value);
+            if (!mode) {
                 error = "bad output (want WxH or WxH@SCALE, the scale dividing both): " + std::string(value);
                 return false;
             }
-            options.outputs.push_back(*spec);
+            options.outputs.push_back(*mode);
         } else {
             error = "unknown option: " + std::string(arg);
             return false;

@@ -39,13 +39,13 @@ void bindOutput(wl_client* client, void* data, uint32_t version, uint32_t id)
     }
     wl_resource_set_implementation(resource, &outputImplementation, output, outputResourceDestroyed);
     output->resources.push_back(resource);
-    wl_output_send_geometry(resource, output->x, output->y, millimetres(output->spec.width),
-                            millimetres(output->spec.height), WL_OUTPUT_SUBPIXEL_UNKNOWN, "Orvane",
+    wl_output_send_geometry(resource, output->x, output->y, millimetres(output->mode.width),
+                            millimetres(output->mode.height), WL_OUTPUT_SUBPIXEL_UNKNOWN, "Orvane",
                             "Test output", WL_OUTPUT_TRANSFORM_NORMAL);
-    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, output->spec.width,
-                        output->spec.height, refreshMilliHertz);
+    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, output->mode.width,
+                        output->mode.height, refreshMilliHertz);
     if (version >= WL_OUTPUT_SCALE_SINCE_VERSION)
-        wl_output_send_scale(resource, output->spec.scale);
+        wl_output_send_scale(resource, output->mode.scale);
     if (version >= WL_OUTPUT_NAME_SINCE_VERSION) {
         wl_output_send_name(resource, output->name().c_str());
         wl_output_send_description(resource, ("Orvane test output " + output->name()).c_str());
@@ -55,19 +55,19 @@ void bindOutput(wl_client* client, void* data, uint32_t version, uint32_t id)
 }
 } // namespace
 
-Output& Outputs::add(const OutputSpec& spec)
+Output& Outputs::add(const OutputMode& mode)
 {
     auto output = std::make_unique<Output>();
     output->id = nextId_++;
-    output->spec = spec;
+    output->mode = mode;
     for (const Output* other : present())
         output->x = std::max(output->x, other->x + other->logicalWidth());
     output->global =
         wl_global_create(server_.display, &wl_output_interface, outputVersion, output.get(), bindOutput);
     all_.push_back(std::move(output));
     Output& added = *all_.back();
-    server_.log.write("output-added output=" + std::to_string(added.id) + ' ' + std::to_string(spec.width) +
-                      'x' + std::to_string(spec.height) + '@' + std::to_string(spec.scale) +
+    server_.log.write("output-added output=" + std::to_string(added.id) + ' ' + std::to_string(mode.width) +
+                      'x' + std::to_string(mode.height) + '@' + std::to_string(mode.scale) +
                       " x=" + std::to_string(added.x) + " y=" + std::to_string(added.y));
     server_.lock.outputsChanged();
     return added;

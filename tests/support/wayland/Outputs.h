@@ -16,15 +16,15 @@ struct wl_resource;
 // memory.
 struct Output {
     uint32_t id = 0;
-    OutputSpec spec;
+    OutputMode mode;
     int x = 0;
     int y = 0;
     bool removed = false;
     wl_global* global = nullptr;
     std::vector<wl_resource*> resources;
 
-    int logicalWidth() const { return spec.width / spec.scale; }
-    int logicalHeight() const { return spec.height / spec.scale; }
+    int logicalWidth() const { return mode.width / mode.scale; }
+    int logicalHeight() const { return mode.height / mode.scale; }
     std::string name() const { return "TEST-" + std::to_string(id); }
 };
 
@@ -33,7 +33,7 @@ public:
     explicit Outputs(Server& server) : server_(server) {}
 
     // Placed to the right of the present outputs.
-    Output& add(const OutputSpec& spec);
+    Output& add(const OutputMode& mode);
     bool remove(uint32_t id);
     Output* find(uint32_t id) const; // present outputs only
     std::vector<Output*> present() const;

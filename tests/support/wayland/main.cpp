@@ -69,8 +69,8 @@ int main(int argc, char** argv)
 
     if (!server.surfaces.init() || !server.seat.init() || !server.lock.init() || !server.idle.init())
         return fail("cannot set up the globals (xkbcommon's keymap for evdev/pc105/us?)");
-    for (const OutputSpec& spec : options.outputs)
-        server.outputs.add(spec);
+    for (const OutputMode& mode : options.outputs)
+        server.outputs.add(mode);
     if (wl_display_add_socket(server.display, options.socketName.c_str()) != 0)
         return fail("cannot listen on the Wayland socket " + options.socketName +
                     " (is XDG_RUNTIME_DIR set?)");
