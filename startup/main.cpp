@@ -187,7 +187,6 @@ int main(int argc, char* argv[])
                         "folder for that (%1). Starting it again would open a second bar, and "
                         "whichever bar closes last would overwrite what was saved in the other.")
                         .arg(folderProblem));
-    Startup::ServeLaterStarts(instance);
 
     QObject::connect(&Forms::Instance(), &Forms::LastUnloaded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
@@ -196,6 +195,9 @@ int main(int argc, char* argv[])
     const LockTriggers lockTriggers;
     if (Forms::Count() == 0)
         return 0;
+    // Only now are the windows and the password there to serve a later start's request; until then it waits
+    // in the socket's backlog, and the next start at the start gate.
+    Startup::ServeLaterStarts(instance);
     // Asked to lock with no copy running: as soon as the bar is up.
     if (locking)
         QTimer::singleShot(0, &app, [] { LockScreen(); });

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "OneCopyChannel.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -23,42 +27,12 @@
 #include <unistd.h>
 
 namespace {
-constexpr QByteArrayView ActivateRequest = "activate";
-constexpr QByteArrayView LockRequest = "lock";
-constexpr QByteArrayView ActivateReply = "ok";
-constexpr QByteArrayView LockedReply = "locked";
-// Followed by a blank and the reason, on the one line.
-constexpr QByteArrayView NotLockedReply = "not-locked";
-// The longest line either side sends but a reason; a peer that sends more is not one of ours.
-constexpr qsizetype LongestRequest = 16;
-constexpr qsizetype LongestReply = 1024;
+namespace Channel = OneCopyChannel;
 // How long to wait between tries while the running copy is still starting to listen or is ending.
 constexpr std::chrono::milliseconds RetryPause(50);
 // How long the listener rests when the process is out of descriptors, rather than being woken again at once.
 constexpr std::chrono::milliseconds OutOfDescriptorsPause(250);
 constexpr int Backlog = 8;
-constexpr mode_t PrivateFolder = S_IRWXU;
-
-bool IsNameCharacter(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' ||
-           c == u'_' || c == u'-';
-}
-
-QString BaseName(const QString& key)
-{
-    QString safe = key;
-    for (QChar& c : safe) {
-        if (!IsNameCharacter(c))
-            c = u'_';
-    }
-    return QStringLiteral("orvane-") + safe;
-}
-
-bool AllDigits(QStringView text)
-{
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-}
 
 std::optional<sockaddr_un> Address(const QString& path)
 {
@@ -82,46 +56,46 @@ bool Send(int socket, QByteArrayView line)
     return ::send(socket, text.constData(), size_t(text.size()), MSG_NOSIGNAL) == ssize_t(text.size());
 }
 
-// Why a folder may not hold the lock and the socket: it must be a real folder of the user's, closed to
-// others.
-QString FolderProblem(const QByteArray& path)
+// Why a folder may not hold the lock and the socket, for the user.
+QString FolderProblem(const Channel::FolderCheck& check)
 {
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+    switch (check.fault) {
+    case Channel::FolderFault::None:
+        break;
+    case Channel::FolderFault::Unreadable:
+        return QString::fromLocal8Bit(std::strerror(check.error));
     //: Follows the path of a folder that cannot hold the lock that keeps the program from running twice.
-    if (S_ISLNK(info.st_mode))
+    case Channel::FolderFault::SymbolicLink:
         return QCoreApplication::translate("SingleInstance", "it is a symbolic link");
     //: Follows the path of a folder that cannot hold the lock that keeps the program from running twice.
-    if (!S_ISDIR(info.st_mode))
+    case Channel::FolderFault::NotAFolder:
         return QCoreApplication::translate("SingleInstance", "it is not a folder");
     //: Follows the path of a folder that cannot hold the lock that keeps the program from running twice.
-    if (info.st_uid != ::geteuid())
+    case Channel::FolderFault::OtherOwner:
         return QCoreApplication::translate("SingleInstance", "it belongs to another user");
     //: Follows the path of a folder that cannot hold the lock that keeps the program from running twice.
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    case Channel::FolderFault::OpenToOthers:
         return QCoreApplication::translate("SingleInstance", "others may use it");
+    }
     return {};
 }
 
-// The program's own folder under the user's cache folder, made private if it is not there yet.
-QString MadePrivateFolder(QString* problem)
+QString FileName(const std::string& path)
 {
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (!QDir::isAbsolutePath(cache))
-        cache = QDir::homePath() + QStringLiteral("/.cache");
-    const QString folder = cache + QStringLiteral("/orvane");
-    QDir().mkpath(cache);
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), PrivateFolder) != 0 && errno != EEXIST) {
-        *problem = folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-        return {};
-    }
-    if (const QString why = FolderProblem(path); !why.isEmpty()) {
-        *problem = folder + QStringLiteral(": ") + why;
-        return {};
-    }
-    return folder;
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// The start gate a start handed this copy: held until this copy listens, so that the next start waits for it.
+int AdoptStartGate()
+{
+    const QByteArray text = qgetenv(Channel::StartGateVariable);
+    qunsetenv(Channel::StartGateVariable);
+    bool number = false;
+    const int gate = text.toInt(&number);
+    // Kept from the programs this copy starts, which would hold the gate for as long as they run.
+    if (!number || gate < 0 || ::fcntl(gate, F_SETFD, FD_CLOEXEC) != 0)
+        return -1;
+    return gate;
 }
 } // namespace
 
@@ -177,8 +151,12 @@ private:
 SingleInstance::SingleInstance(const QString& folder, const QString& key, QObject* parent)
     : QObject(parent), folder_(folder),
       socketPath_(folder.isEmpty() ? QString()
-                                   : QDir(folder).filePath(BaseName(key) + QStringLiteral(".socket"))),
-      lock_(folder.isEmpty() ? QString() : QDir(folder).filePath(BaseName(key) + QStringLiteral(".lock")))
+                                   : FileName(Channel::SocketPath(QFile::encodeName(folder).toStdString(),
+                                                                  key.toStdString()))),
+      lock_(folder.isEmpty() ? QString()
+                             : FileName(Channel::LockFilePath(QFile::encodeName(folder).toStdString(),
+                                                              key.toStdString()))),
+      startGate_(AdoptStartGate())
 {
     // Only a dead owner on this machine makes the lock stale: a copy that has run for days still holds it,
     // and one on another machine that shares the folder cannot be checked.
@@ -196,34 +174,28 @@ SingleInstance::~SingleInstance()
     }
     if (lock_.isLocked())
         lock_.unlock();
+    ReleaseStartGate();
+}
+
+void SingleInstance::ReleaseStartGate()
+{
+    if (startGate_ >= 0)
+        ::close(std::exchange(startGate_, -1));
 }
 
 QString SingleInstance::UserFolder(QString* problem)
 {
-    QString unused;
-    QString& why = problem ? *problem : unused;
-    why.clear();
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && FolderProblem(QFile::encodeName(runtime)).isEmpty())
-        return runtime;
-    return MadePrivateFolder(&why);
+    const Channel::UserFolder found = Channel::FindUserFolder();
+    if (problem)
+        *problem = found.folder.empty()
+                       ? FileName(found.refused) + QStringLiteral(": ") + FolderProblem(found.check)
+                       : QString();
+    return FileName(found.folder);
 }
 
 QString SingleInstance::DisplayKey()
 {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        QString value = qEnvironmentVariable(variable);
-        if (value.isEmpty())
-            continue;
-        // ":0" and ":0.0" are the same display, whose screens one bar serves.
-        const qsizetype colon = value.lastIndexOf(u':');
-        const qsizetype dot = value.lastIndexOf(u'.');
-        if (colon >= 0 && dot > colon && AllDigits(QStringView(value).sliced(colon + 1, dot - colon - 1)) &&
-            AllDigits(QStringView(value).sliced(dot + 1)))
-            value.truncate(dot);
-        return value;
-    }
-    return QStringLiteral("default");
+    return QString::fromStdString(Channel::DisplayKey());
 }
 
 bool SingleInstance::TakeLock()
@@ -265,45 +237,28 @@ SingleInstance::Outcome SingleInstance::Claim(Request request, std::chrono::mill
 
 SingleInstance::Asked SingleInstance::AskRunningCopy(Request request, std::chrono::milliseconds timeout)
 {
-    const auto address = Address(socketPath_);
-    const int socket = address ? NewSocket() : -1;
-    if (socket < 0)
+    std::string line;
+    const auto answer =
+        Channel::Ask(QFile::encodeName(socketPath_).toStdString(),
+                     request == Request::Lock ? Channel::LockRequest : Channel::ActivateRequest,
+                     int(timeout.count()), &line);
+    if (answer == Channel::Answer::NoOneListening)
         return Asked::NoOneListening;
-    const QDeadlineTimer deadline(timeout);
-    Asked asked = Asked::NotAnswered;
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        !Send(socket, request == Request::Lock ? LockRequest : ActivateRequest)) {
-        asked = Asked::NoOneListening;
-    } else {
-        QByteArray reply;
-        while (!reply.contains('\n') && reply.size() <= LongestReply) {
-            pollfd readable{socket, POLLIN, 0};
-            const int ready = ::poll(&readable, 1, int(deadline.remainingTime()));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
-                break;
-            char buffer[256];
-            const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
-            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
-                break;
-            if (got > 0)
-                reply.append(buffer, got);
-        }
-        const qsizetype end = reply.indexOf('\n');
-        const QByteArray line = end >= 0 ? reply.left(end) : QByteArray();
-        if (request == Request::Activate && line == ActivateReply) {
-            asked = Asked::Answered;
-        } else if (request == Request::Lock && line == LockedReply) {
-            lockRefusal_.clear();
-            asked = Asked::Answered;
-        } else if (request == Request::Lock && line.startsWith(NotLockedReply)) {
-            lockRefusal_ = QString::fromUtf8(line.sliced(NotLockedReply.size()).trimmed());
-            asked = Asked::Answered;
-        }
+    if (answer == Channel::Answer::NotAnswered)
+        return Asked::NotAnswered;
+    const std::string_view reply = line;
+    const std::string_view notLocked = Channel::NotLockedReply;
+    if (request == Request::Activate && reply == Channel::ActivateReply)
+        return Asked::Answered;
+    if (request == Request::Lock && reply == Channel::LockedReply) {
+        lockRefusal_.clear();
+        return Asked::Answered;
     }
-    ::close(socket);
-    return asked;
+    if (request == Request::Lock && reply.substr(0, notLocked.size()) == notLocked) {
+        lockRefusal_ = QString::fromUtf8(reply.substr(notLocked.size())).trimmed();
+        return Asked::Answered;
+    }
+    return Asked::NotAnswered;
 }
 
 void SingleInstance::Bind()
@@ -337,6 +292,8 @@ void SingleInstance::Listen()
     });
     // Peers that connected before the event loop ran wait in the backlog.
     Accept();
+    // The next start may come in now: it will be answered.
+    ReleaseStartGate();
 }
 
 void SingleInstance::PauseAccepting()
@@ -374,7 +331,7 @@ void SingleInstance::Accept()
 
 void SingleInstance::Read(Peer* peer)
 {
-    char buffer[LongestRequest + 1];
+    char buffer[Channel::LongestRequest + 1];
     while (true) {
         const ssize_t got = ::recv(peer->Socket(), buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR)
@@ -391,7 +348,7 @@ void SingleInstance::Read(Peer* peer)
             Dispatch(peer, peer->received.left(end));
             return;
         }
-        if (peer->received.size() > LongestRequest) {
+        if (peer->received.size() > qsizetype(Channel::LongestRequest)) {
             peer->Drop();
             return;
         }
@@ -402,23 +359,42 @@ void SingleInstance::Dispatch(Peer* peer, const QByteArray& line)
 {
     peer->Hold();
     QPointer<Peer> guard(peer);
-    if (line == ActivateRequest) {
+    if (line == Channel::ActivateRequest) {
         emit ActivationRequested();
         if (guard)
-            Send(peer->Socket(), ActivateReply);
-    } else if (line == LockRequest) {
-        // Printed by the later start on its error output, so it stays untranslated.
-        QString refusal =
-            lockHandler_ ? lockHandler_() : QStringLiteral("This copy of Orvane cannot lock the screen.");
-        if (guard) {
-            refusal.replace(u'\n', u' ');
-            const QByteArray reply = refusal.isEmpty()
-                                         ? LockedReply.toByteArray()
-                                         : QByteArray(NotLockedReply.toByteArray() + ' ' + refusal.toUtf8());
-            Send(peer->Socket(), reply);
-        }
+            Send(peer->Socket(), Channel::ActivateReply);
+    } else if (line == Channel::LockRequest) {
+        // The lock waits for the screen in an event loop of its own, where the next request may come in: it
+        // is answered once the first is, by a lock that is up or has failed, never by one on its way.
+        waitingLocks_.append(guard);
+        if (servingLocks_)
+            return;
+        ServeLocks();
+        return;
     }
     // One request a connection.
     if (guard)
         peer->Drop();
+}
+
+void SingleInstance::ServeLocks()
+{
+    servingLocks_ = true;
+    while (!waitingLocks_.isEmpty()) {
+        const QPointer<Peer> peer = waitingLocks_.takeFirst();
+        if (!peer)
+            continue;
+        // Printed by the later start on its error output, so it stays untranslated.
+        QString refusal =
+            lockHandler_ ? lockHandler_() : QStringLiteral("This copy of Orvane cannot lock the screen.");
+        if (!peer)
+            continue;
+        refusal.replace(u'\n', u' ');
+        const QByteArray reply = refusal.isEmpty()
+                                     ? QByteArray(Channel::LockedReply)
+                                     : QByteArray(Channel::NotLockedReply) + ' ' + refusal.toUtf8();
+        Send(peer->Socket(), reply);
+        peer->Drop();
+    }
+    servingLocks_ = false;
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -49,7 +50,8 @@ public:
     // After a lock request was handed over: why the running copy could not lock, or empty when it did.
     QString LockRefusal() const { return lockRefusal_; }
 
-    // Starts answering later starts; once the event loop's application exists.
+    // Starts answering later starts, once the event loop's application exists and the bar can serve them; a
+    // start gate handed over with the environment is let go then.
     void Listen();
     // Answers a later start's lock request: empty when the screen is locked, else why not.
     void SetLockHandler(std::function<QString()> handler) { lockHandler_ = std::move(handler); }
@@ -75,7 +77,9 @@ private:
     void PauseAccepting();
     void Read(Peer* peer);
     void Dispatch(Peer* peer, const QByteArray& line);
+    void ServeLocks();
     Asked AskRunningCopy(Request request, std::chrono::milliseconds timeout);
+    void ReleaseStartGate();
 
     QString folder_;
     QString socketPath_;
@@ -86,4 +90,7 @@ private:
     QTimer* acceptPause_ = nullptr;
     std::function<QString()> lockHandler_;
     QString lockRefusal_;
+    int startGate_ = -1;
+    QList<QPointer<Peer>> waitingLocks_;
+    bool servingLocks_ = false;
 };

@@ -4,7 +4,8 @@
 # below is known to match.
 # The bar may link Qt DBus (the login manager) only while Qt Gui links it anyway, so it maps no library more.
 # Then the rooms of app/: what the Qt Core rooms, the crypto module and the rest may link and include.
-# Usage: cmake -DREADELF=readelf -DPROGRAM=path -DMODULE=path (empty without Qt WebEngine) -DLINKED=items
+# The `orvane` command (HANDOVER) needs no Qt at all.
+# Usage: cmake -DREADELF=readelf -DPROGRAM=path -DHANDOVER=path -DMODULE=path (empty without Qt WebEngine) -DLINKED=items
 #   -DQT_GUI=path -DSOURCE_DIR=path -DCRYPTO=path -DCORE_LINKED=items -DCRYPTO_LINKED=items
 #   -DDIRECT_LINKS=target=item|item,... -DQT_GUI_HEADERS=dir -DQT_WIDGETS_HEADERS=dir -P tst_linkage.cmake
 
@@ -49,6 +50,14 @@ set(occasional ${program_libraries})
 list(FILTER occasional INCLUDE REGEX "^(libcrypto|libssl|libQt[0-9]*Network)")
 if(occasional)
     message(FATAL_ERROR "${PROGRAM} links ${occasional}, which the resident bar must not map")
+endif()
+
+# The command a key binding or a sleep hook runs hands its request over without loading Qt.
+needed_libraries(${HANDOVER} handover_libraries)
+set(handover_qt ${handover_libraries})
+list(FILTER handover_qt INCLUDE REGEX "^(libQt|libcrypto|libxcb)")
+if(handover_qt OR NOT handover_libraries MATCHES "(^|;)libc\\.so")
+    message(FATAL_ERROR "${HANDOVER} must need libc and no Qt, xcb or libcrypto; readelf gave: ${handover_libraries}")
 endif()
 
 set(dbus ${program_libraries})

@@ -40,10 +40,13 @@ wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
 
 press_unlock() { xdotool mousemove --window "$(lock_window)" 284 516 click 1; }
 
-echo "orvane --lock with no copy running starts the bar and locks"
-XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" --lock >>"$work/orvane.log" 2>&1 &
-orvane_pid=$!
-wait_for 30 locked || fail "orvane --lock with no copy running did not lock the screen"
+echo "orvane --lock with no copy running starts the bar in the background and ends with 0 once locked"
+status=0
+orvane --lock >"$work/out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "orvane --lock with no copy running ended with $status: $(cat "$work/out")"
+find_bar_process || fail "no bar was started"
+[ "$(ps -o comm= -p "$orvane_pid")" = orvane-bar ] || fail "the lock is not held by the bar: $orvane_pid"
+locked || fail "orvane --lock with no copy running ended before the screen was locked"
 bar=$(xdotool search --all --pid "$orvane_pid" --name '^Orvane$' | head -n1 || true)
 [ -n "$bar" ] || fail "the bar is not there behind the lock"
 unlock

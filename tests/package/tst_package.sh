@@ -93,6 +93,7 @@ expected="/etc/orvane/orvane-installation.ini
 /usr/lib/orvane/liborvane_crypto.so
 /usr/lib/orvane/liborvane_webengine.so
 /usr/lib/orvane/orvane-watcher
+/usr/libexec/orvane-bar
 /usr/share/applications/orvane.desktop
 /usr/share/doc/orvane/copyright
 /usr/share/icons/hicolor/128x128/apps/orvane.png
@@ -108,6 +109,8 @@ expected:
 $expected"
 awk '$2 != "root/root" {bad = 1} END {exit bad}' "$work/contents" || fail "not every file belongs to root"
 grep -Eq '^-rwxr-xr-x .* \./usr/bin/orvane$' "$work/contents" || fail "/usr/bin/orvane is not mode 755"
+# The bar itself, which the command starts, lies in libexec.
+grep -Eq '^-rwxr-xr-x .* \./usr/libexec/orvane-bar$' "$work/contents" || fail "/usr/libexec/orvane-bar is not mode 755"
 # The watcher of started programs is a program of its own, found where the modules are.
 grep -Eq '^-rwxr-xr-x .* \./usr/lib/orvane/orvane-watcher$' "$work/contents" ||
     fail "/usr/lib/orvane/orvane-watcher is not mode 755"
@@ -119,7 +122,7 @@ if awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' "$work/contents" | grep -q .; then
 fi
 
 dpkg-deb -x "$deb" "$work/tree"
-for binary in usr/bin/orvane usr/lib/orvane/liborvane_crypto.so usr/lib/orvane/liborvane_webengine.so \
+for binary in usr/bin/orvane usr/libexec/orvane-bar usr/lib/orvane/liborvane_crypto.so usr/lib/orvane/liborvane_webengine.so \
     usr/lib/orvane/orvane-watcher; do
     file "$work/tree/$binary" | grep -q 'stripped' && ! file "$work/tree/$binary" | grep -q 'not stripped' ||
         fail "$binary is not stripped"

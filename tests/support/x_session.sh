@@ -36,23 +36,24 @@ ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/pro
 expect_ended() {
     wait_for 20 ended || fail "$1 did not end the program"
     local status=0
-    wait "$orvane_pid" || status=$?
+    # A bar started in the background by the command is not this shell's to collect: its end is all there is.
+    [ -z "${orvane_background:-}" ] || orvane_pid=
+    [ -z "$orvane_pid" ] || wait "$orvane_pid" || status=$?
     orvane_pid=
     [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
 }
 # The value of a key in the store file the script keeps in $store.
 stored() { sed -n "s/^$1=//p" "$store"; }
 
-# A copy of the program in $work/bin, with the password module it loads on first use and the watcher of the
-# programs it starts beside it.
+# A copy of the program in $work/bin: the command, the bar it starts, the password module the bar loads on
+# first use and the watcher of the programs it starts.
 copy_program() {
     local module
     module="$(dirname "$1")/liborvane_crypto.so"
     [ -f "$module" ] || fail "the password module $module is missing"
     mkdir -p "$work/bin"
     cp "$1" "$work/bin/orvane"
-    cp "$module" "$work/bin/"
-    cp "$(dirname "$1")/orvane-watcher" "$work/bin/"
+    cp "$(dirname "$1")/orvane-bar" "$module" "$(dirname "$1")/orvane-watcher" "$work/bin/"
 }
 
 # A copy of the program in a folder of its own, beside an installation file that gives the tests' password, and
@@ -71,7 +72,22 @@ bar=
 start_bar() {
     XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" >>"$work/orvane.log" 2>&1 &
     orvane_pid=$!
+    orvane_background=
     wait_for 30 eval 'bar=$(bar_window); [ -n "$bar" ]' || fail "no bar appeared"
+}
+# Makes $orvane_pid the bar a command started in the background (orvane --lock with no copy running): the
+# process of the first window titled "Orvane" that names one (Qt's hidden leader window names none).
+find_bar_process() {
+    local w pid
+    for w in $(xdotool search --all --name '^Orvane$' 2>/dev/null); do
+        pid=$(xprop -id "$w" _NET_WM_PID | awk '/=/ {print $NF}')
+        if [ -n "$pid" ]; then
+            orvane_pid=$pid
+            orvane_background=1
+            return 0
+        fi
+    done
+    return 1
 }
 # The bar: the program's window titled "Orvane" that is no dialog. A message box titled alike may come up with
 # it, before or after it in the window list.
