@@ -4,8 +4,9 @@
 // keyboard refused because someone holds it; the benchmark polls for both every millisecond, the same way for
 // both lockers. The bar is unlocked the ordinary way (Unlock, the password, Unlock), i3lock ended with
 // SIGTERM. Then the time from PrepareForSleep(true), emitted by python3-dbusmock's logind on a private bus
-// standing in for the system bus, to covered and held. Goal: orvane --lock at most 1.0 times i3lock. Usage:
-// bench_lock_time [--rounds N] [--display N]
+// standing in for the system bus, to covered and held; and a second start's hand-over to the running bar, from
+// its start to its end, against "true". Goal: orvane --lock at most 0.7 times i3lock: the command hands the
+// request over without loading Qt. Usage: bench_lock_time [--rounds N] [--display N]
 
 #include "BenchSupport.h"
 #include "LockSupport.h"
@@ -46,6 +47,17 @@ std::int64_t PollLocked(Bench::ScreenWatch& watch)
         std::this_thread::sleep_for(PollInterval);
     }
     return 0;
+}
+
+// From the start of a program to its end, in ms; negative where it failed.
+double TimeToEnd(const std::string& program, const std::vector<std::string>& environment)
+{
+    const std::int64_t started = Bench::NowNs();
+    const pid_t pid = Bench::Spawn(program, environment);
+    int status = -1;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(Bench::NowNs() - started) / 1e6;
 }
 
 bool Free(Bench::ScreenWatch& watch)
@@ -266,13 +278,26 @@ int main(int argc, char* argv[])
                 if (!ok)
                     std::fprintf(stderr, "bench_lock_time: %s\n", error.c_str());
             }
+            std::vector<double> handOverMs;
+            std::vector<double> trueMs;
+            for (int round = 0; ok && round < options.rounds; ++round) {
+                const double handOver = TimeToEnd(program, environment);
+                const double plain = TimeToEnd("/bin/true", environment);
+                ok = handOver >= 0 && plain >= 0;
+                if (!ok)
+                    std::fputs("bench_lock_time: a second start did not hand over\n", stderr);
+                handOverMs.push_back(handOver);
+                trueMs.push_back(plain);
+            }
             if (ok) {
                 std::printf("%d rounds on X server %s, medians; %d before sleep\n", options.rounds,
                             server.Display().c_str(), SleepRounds);
                 Bench::Report("time to lock, orvane --lock vs i3lock -n", Bench::Median(orvaneMs),
-                              Bench::Median(i3Ms), "ms", "<= 1.0");
+                              Bench::Median(i3Ms), "ms", "<= 0.7");
                 std::printf("  orvane --lock ended %.1f ms after its start\n", Bench::Median(commandEndedMs));
                 std::printf("  PrepareForSleep(true) to covered and held: %.1f ms\n", Bench::Median(sleepMs));
+                Bench::Report("second start handed over vs true", Bench::Median(handOverMs), Bench::Median(trueMs),
+                              "ms", "(none)");
                 status = 0;
             }
         }
