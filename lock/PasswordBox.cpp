@@ -2,6 +2,7 @@
 
 #include "MessageService.h"
 #include "Module1.h"
+#include "PasswordWork.h"
 #include "RefusalDelay.h"
 #include "TextFit.h"
 
@@ -20,6 +21,16 @@ QLineEdit* NewPasswordBox(QWidget* parent)
     // A menu of its own would take the keyboard grab from the lock while it is open and give it back late.
     box->setContextMenuPolicy(Qt::NoContextMenu);
     return box;
+}
+
+void EmptyPasswordBox(QLineEdit* box)
+{
+    // setText, not clear(): clear() is an edit that can be undone, so the box's undo history would keep every
+    // password typed for the program's life. Taken out first, the text is then this copy's alone, and is
+    // overwritten before its memory goes back.
+    QString typed = box->text();
+    box->setText(QString());
+    PasswordWork::Wipe(typed);
 }
 
 void TellPasswordRefused(QLineEdit* const& box)

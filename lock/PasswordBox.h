@@ -12,6 +12,8 @@ class QWidget;
 namespace Lock {
 // A text box that shows every character typed into it as "*", whatever the style's own mask character.
 QLineEdit* NewPasswordBox(QWidget* parent);
+// Empties the box, leaving what was typed neither in its undo history nor in freed memory.
+void EmptyPasswordBox(QLineEdit* box);
 
 // Starts the wait before the next try and tells the user a typed password was refused, then gives the box the
 // focus with its whole text selected (caret moved to the start, the selection then extended to the end), so

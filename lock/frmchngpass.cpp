@@ -133,9 +133,8 @@ void frmchngpass::cmdCancel_Click()
 
 void frmchngpass::EmptyAndHide()
 {
-    // setText, not clear(), which keeps what was typed in the box's undo history (see frmcode).
     for (QLineEdit* box : {txtPassword, newpas, conpas})
-        box->setText(QString());
+        Lock::EmptyPasswordBox(box);
     lblWait->Forget();
     // The next opening starts in the current-password box again.
     txtPassword->setFocus();

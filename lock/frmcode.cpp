@@ -78,9 +78,7 @@ void frmcode::cmdCancel_Click()
 
 void frmcode::EmptyAndHide()
 {
-    // setText, not clear(): clear() is an edit that can be undone, so the box's undo history would keep every
-    // password typed for the program's life, one more with each unlock.
-    txtPassword->setText(QString());
+    Lock::EmptyPasswordBox(txtPassword);
     lblWait->Forget();
     // The next opening starts in the password box again.
     txtPassword->setFocus();

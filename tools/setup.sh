@@ -59,6 +59,7 @@ test_packages=(
     xvfb
     xauth
     xdotool
+    gdb
     x11-utils
     icewm
     openbox

@@ -18,8 +18,10 @@
 #include <initializer_list>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace PasswordWork {
 namespace {
@@ -219,6 +221,33 @@ Answer Read(const QByteArray& reply)
     return answer;
 }
 
+namespace {
+// Hands the request to the child through a pipe of its own, filled before the child runs, so that no copy is
+// left in QProcess's write buffer, which is freed without being overwritten. False where the pipe cannot hold
+// it all at once (a request of more than the pipe's most): the caller then writes through QProcess.
+bool SendThroughOwnPipe(QProcess* child, QByteArray& request)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    const bool fits = request.size() <= ::fcntl(ends[1], F_GETPIPE_SZ) ||
+                      ::fcntl(ends[1], F_SETPIPE_SZ, int(request.size())) >= request.size();
+    if (!fits || ::write(ends[1], request.constData(), size_t(request.size())) != request.size()) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return false;
+    }
+    ::close(ends[1]);
+    Wipe(request);
+    const int readEnd = ends[0];
+    child->setStandardInputFile(QProcess::nullDevice());
+    child->setChildProcessModifier([readEnd] { ::dup2(readEnd, STDIN_FILENO); });
+    child->start(program, {QString::fromLatin1(ChildOption)});
+    ::close(readEnd);
+    return true;
+}
+} // namespace
+
 void Run(QByteArray request, QObject* context, std::function<void(Answer)> done)
 {
     ++pending;
@@ -265,6 +294,8 @@ void Run(QByteArray request, QObject* context, std::function<void(Answer)> done)
             end(QCoreApplication::translate("PasswordWork", "the password work could not start: %1")
                     .arg(child->errorString()));
     });
+    if (SendThroughOwnPipe(child, request))
+        return;
     child->start(program, {QString::fromLatin1(ChildOption)});
     child->write(request);
     Wipe(request);
