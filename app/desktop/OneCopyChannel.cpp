@@ -146,8 +146,9 @@ Answer Ask(const std::string& socketPath, const char* request, int timeoutMs, st
     } else {
         std::string received;
         while (received.find('\n') == std::string::npos && received.size() <= LongestReply) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            // Rounded up: the wait never ends before the time given.
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 break;
             pollfd readable{socket, POLLIN, 0};

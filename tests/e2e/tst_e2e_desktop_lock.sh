@@ -67,11 +67,11 @@ orvane_cli() { XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin
 
 echo "With no Orvane running, orvane --lock starts the bar, which asks the desktop's locker"
 start_locker --delay 1
-XDG_CONFIG_HOME="$work/config" HOME="$work" "$work/bin/orvane" --lock >>"$work/orvane.log" 2>&1 &
-orvane_pid=$!
-wait_for 30 eval 'bar=$(xdotool search --all --onlyvisible --pid "$orvane_pid" --name "^Orvane\$" 2>/dev/null | head -n1)
-                  [ -n "$bar" ]' || fail "no bar appeared"
-wait_for 15 hint_reads true || fail "the session's LockedHint did not turn true"
+status=0
+orvane_cli --lock >"$work/out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "orvane --lock with no Orvane running ended with $status: $(cat "$work/out")"
+hint_reads true || fail "orvane --lock ended with 0 before the session's LockedHint turned true"
+find_bar_process && bar=$(bar_window) && [ -n "$bar" ] || fail "no bar appeared"
 [ "$(asks)" -eq 1 ] || fail "the desktop's locker was asked $(asks) times, not once"
 expect_no_cover "after the session was locked"
 desktop_unlocks
