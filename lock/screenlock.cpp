@@ -4,6 +4,7 @@
 #include "GraphicalButton.h"
 #include "LockEvents.h"
 #include "LockGuard.h"
+#include "MessageService.h"
 #include "Module1.h"
 #include "SharpPictures.h"
 #include "Twips.h"
@@ -183,6 +184,12 @@ void screenlock::pas_Click()
 
 void screenlock::chnpas_Click()
 {
+    if (Module1::UsesLoginPassword()) {
+        const MessageHold::Passing lockOwn;
+        ShowMessage(tr("The screen unlocks with your login password, which is changed with the system's own "
+                       "tools (for instance passwd in a terminal), not here."));
+        return;
+    }
     DefaultForms::Get<frmchngpass>().Show();
 }
 

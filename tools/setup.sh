@@ -26,6 +26,7 @@ build_packages=(
     libwayland-dev
     wayland-protocols
     libssl-dev
+    libpam0g-dev
     libxcb-screensaver0-dev
     x11proto-dev
     qt6-tools-dev
@@ -60,6 +61,7 @@ test_packages=(
     xauth
     xdotool
     gdb
+    libpam-wrapper
     x11-utils
     icewm
     openbox

@@ -282,6 +282,29 @@
     </message>
 </context>
 <context>
+    <name>LoginPassword</name>
+    <message>
+        <source> and </source>
+        <extracomment>Joins the paths in &quot;it was looked for as %2&quot;; keep the blanks on either side.</extracomment>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source>the module %1 is missing; it was looked for as %2</source>
+        <extracomment>Why the login password cannot be checked; %1 is a file name, %2 the paths tried.</extracomment>
+        <translation>das Modul %1 fehlt; gesucht wurde es als %2</translation>
+    </message>
+    <message>
+        <source>the module %1 cannot be used: %2</source>
+        <extracomment>Why the login password cannot be checked; %1 is the module&apos;s path, %2 the system&apos;s reason.</extracomment>
+        <translation>das Modul %1 kann nicht verwendet werden: %2</translation>
+    </message>
+    <message>
+        <source>this user has no name in the system</source>
+        <extracomment>Why the login password cannot be checked.</extracomment>
+        <translation>dieser Benutzer hat im System keinen Namen</translation>
+    </message>
+</context>
+<context>
     <name>Module1</name>
     <message>
         <source>%1 Your changes are kept, and Orvane tries again at the next change and when it closes.</source>
@@ -337,6 +360,16 @@
         <source>The screen is not locked: the password check is not ready, because %1. Try again.</source>
         <extracomment>%1 says why, for instance that its helper process was stopped.</extracomment>
         <translation>Der Bildschirm ist nicht gesperrt: Die Kennwortprüfung ist nicht bereit: %1. Versuchen Sie es noch einmal.</translation>
+    </message>
+    <message>
+        <source>The login password could not be checked: %1.</source>
+        <extracomment>%1 says what went wrong, for instance that the system&apos;s login check is missing.</extracomment>
+        <translation>Das Anmeldekennwort konnte nicht geprüft werden: %1.</translation>
+    </message>
+    <message>
+        <source>The screen is not locked: the login password cannot be checked, because %1.</source>
+        <extracomment>%1 says why, for instance that a module of the program is missing.</extracomment>
+        <translation>Der Bildschirm ist nicht gesperrt: Das Anmeldekennwort kann nicht geprüft werden, denn %1.</translation>
     </message>
 </context>
 <context>
@@ -916,6 +949,10 @@
     <message>
         <source>change Password</source>
         <translation>Kennwort ändern</translation>
+    </message>
+    <message>
+        <source>The screen unlocks with your login password, which is changed with the system&apos;s own tools (for instance passwd in a terminal), not here.</source>
+        <translation>Der Bildschirm wird mit Ihrem Anmeldekennwort entsperrt; es wird mit den Werkzeugen des Systems geändert (etwa passwd in einem Terminal), nicht hier.</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "PasswordWork.h"
 
+#include "LoginPassword.h"
 #include "PasswordHash.h"
 #include "Translations.h"
 
@@ -28,6 +29,8 @@ namespace {
 const QByteArray Check = "check";
 const QByteArray Make = "make";
 const QByteArray Probe = "probe";
+const QByteArray Login = "login";
+const QByteArray LoginProbe = "login-probe";
 const QByteArray Matches = "matches";
 const QByteArray Differs = "differs";
 const QByteArray Made = "made";
@@ -173,12 +176,37 @@ QByteArray ProbeRequest()
     return Probe + '\n';
 }
 
+QByteArray LoginRequest(const QString& typed)
+{
+    QByteArray typedHex = Hex(typed);
+    QByteArray line = Joined({Login, typedHex});
+    Wipe(typedHex);
+    return line;
+}
+
+QByteArray LoginProbeRequest()
+{
+    return LoginProbe + '\n';
+}
+
 QByteArray Work(const QByteArray& request)
 {
     const QList<QByteArray> fields = request.trimmed().split(' ');
     if (fields.value(0) == Probe) {
         const QString unavailable = PasswordHash::Unavailable();
         return unavailable.isEmpty() ? Made + ' ' + Nothing + '\n' : FailedLine(unavailable);
+    }
+    if (fields.value(0) == LoginProbe) {
+        const QString unavailable = LoginPassword::Unavailable();
+        return unavailable.isEmpty() ? Made + ' ' + Nothing + '\n' : FailedLine(unavailable);
+    }
+    if (fields.value(0) == Login && fields.size() == 2) {
+        QString typed = Text(fields[1]);
+        const LoginPassword::Checked checked = LoginPassword::Check(typed);
+        Wipe(typed);
+        if (!checked.problem.isEmpty())
+            return FailedLine(checked.problem);
+        return (checked.accepted ? Matches : Differs) + ' ' + Nothing + '\n';
     }
     if (fields.value(0) == Make && fields.size() == 3) {
         const QString hashed = PasswordHash::Make(Text(fields[1]), fields[2].toInt());

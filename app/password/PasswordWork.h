@@ -31,6 +31,10 @@ QByteArray CheckRequest(const QString& typed, const QString& stored, const std::
 QByteArray MakeRequest(const QString& password, int iterations);
 // Whether hashing works at all here: empty when it does, else why not.
 QByteArray ProbeRequest();
+// Is `typed` the user's login password? Checked through PAM; the answer's `matches` says.
+QByteArray LoginRequest(const QString& typed);
+// Whether the login password can be checked here at all.
+QByteArray LoginProbeRequest();
 
 struct Answer {
     bool matches = false; // check

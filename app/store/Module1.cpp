@@ -244,7 +244,35 @@ bool PasswordMatches(const QString& typed)
 namespace {
 // Asked of the hashing once a run, before the first lock: where it does not work nothing could unlock.
 bool hashingWorks = false;
+// The same for the login password's check, where the lock takes that.
+bool loginWorks = false;
+const QString LockSection = QStringLiteral("Lock");
+const QString LockPasswordKey = QStringLiteral("Password");
+const QString LoginValue = QStringLiteral("login");
+
+void CheckLoginAsync(const QString& typed, QObject* context, std::function<void(bool, QString)> done)
+{
+    PasswordWork::Run(PasswordWork::LoginRequest(typed), context,
+                      [done = std::move(done)](const PasswordWork::Answer& answer) {
+                          QString problem;
+                          //: %1 says what went wrong, for instance that the system's login check is missing.
+                          if (!answer.problem.isEmpty())
+                              problem = QCoreApplication::translate(
+                                            "Module1", "The login password could not be checked: %1.")
+                                            .arg(answer.problem);
+                          done(answer.problem.isEmpty() && answer.matches, problem);
+                      });
+}
 } // namespace
+
+bool UsesLoginPassword()
+{
+    std::optional<QString> given =
+        Services::Settings().ReadSetting(AppInfo::Title, LockSection, LockPasswordKey);
+    if (!given)
+        given = Services::Installation().Value(LockSection + QLatin1Char('/') + LockPasswordKey);
+    return given && given->trimmed().compare(LoginValue, Qt::CaseInsensitive) == 0;
+}
 
 int PasswordWorkPending()
 {
@@ -253,6 +281,10 @@ int PasswordWorkPending()
 
 void CheckPasswordAsync(const QString& typed, QObject* context, std::function<void(bool, QString)> done)
 {
+    if (UsesLoginPassword()) {
+        CheckLoginAsync(typed, context, std::move(done));
+        return;
+    }
     // The installation's password, not needed until now, is hashed on the way.
     const std::optional<QString> initial = unhashedInitial;
     PasswordWork::Run(PasswordWork::CheckRequest(typed, LockPassword, initial, HashIterations), context,
@@ -308,6 +340,19 @@ bool PasswordIsSetUp()
 
 QString PasswordProblem()
 {
+    if (UsesLoginPassword()) {
+        if (loginWorks)
+            return {};
+        const PasswordWork::Answer probed = PasswordWork::RunAndWait(PasswordWork::LoginProbeRequest());
+        if (!probed.problem.isEmpty())
+            //: %1 says why, for instance that a module of the program is missing.
+            return QCoreApplication::translate("Module1",
+                                               "The screen is not locked: the login password cannot be "
+                                               "checked, because %1.")
+                .arg(probed.problem);
+        loginWorks = true;
+        return {};
+    }
     if (!PasswordIsSetUp())
         //: "InitialPassword" and "[Installation]" are written in the file as they are; %1 is the file.
         return QCoreApplication::translate("Module1",

@@ -55,6 +55,9 @@ int PasswordWorkPending();
 // False when the installation gave no initial password and none was ever stored: there is nothing to unlock
 // with.
 bool PasswordIsSetUp();
+// Whether the lock takes the user's login password, checked through the system's PAM, instead of a password
+// of its own: [Lock] Password=login, in the user's store or else the installation file.
+bool UsesLoginPassword();
 // Why the screen must not be locked, for the user: no password set up, or a stored one this build cannot
 // check, which would leave no way to unlock. Empty when the lock can be used.
 QString PasswordProblem();

@@ -91,6 +91,7 @@ dpkg-deb -c "$deb" >"$work/contents"
 expected="/etc/orvane/orvane-installation.ini
 /usr/bin/orvane
 /usr/lib/orvane/liborvane_crypto.so
+/usr/lib/orvane/liborvane_pam.so
 /usr/lib/orvane/liborvane_webengine.so
 /usr/lib/orvane/orvane-watcher
 /usr/libexec/orvane-bar
@@ -122,7 +123,7 @@ if awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' "$work/contents" | grep -q .; then
 fi
 
 dpkg-deb -x "$deb" "$work/tree"
-for binary in usr/bin/orvane usr/libexec/orvane-bar usr/lib/orvane/liborvane_crypto.so usr/lib/orvane/liborvane_webengine.so \
+for binary in usr/bin/orvane usr/libexec/orvane-bar usr/lib/orvane/liborvane_crypto.so usr/lib/orvane/liborvane_pam.so usr/lib/orvane/liborvane_webengine.so \
     usr/lib/orvane/orvane-watcher; do
     file "$work/tree/$binary" | grep -q 'stripped' && ! file "$work/tree/$binary" | grep -q 'not stripped' ||
         fail "$binary is not stripped"
