@@ -26,6 +26,11 @@ GraphicalButton::GraphicalButton(const QIcon& picture, const QString& caption, Q
     setIcon(picture);
     setIconSize(QSize(PictureSize, PictureSize));
     setText(caption);
+    // A caption may carry soft hyphens, where a long word may break across the button's two lines; what a
+    // screen reader says has none.
+    QString spoken = caption;
+    spoken.remove(QChar(0x00AD));
+    setAccessibleName(spoken);
     setFocusPolicy(Qt::StrongFocus);
 }
 

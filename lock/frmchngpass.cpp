@@ -89,22 +89,36 @@ void frmchngpass::cmdOK_Click()
     // As in frmcode: nothing during a check, a try during the wait after a refusal made as it ends.
     if (!txtPassword->isEnabled())
         return;
+    // What can be told at once is told before the slow check of the current password.
+    if (!NewPasswordProblem().isEmpty()) {
+        const MessageHold::Passing lockOwn;
+        ShowMessage(NewPasswordProblem());
+        QLineEdit* retype = newpas->text().isEmpty() ? newpas : conpas;
+        retype->setFocus();
+        retype->selectAll();
+        return;
+    }
     lblWait->TryAfterWait(
         [this] { Lock::CheckTyped(Window(), lblWait, txtPassword, [this] { CurrentPasswordAccepted(); }); });
+}
+
+QString frmchngpass::NewPasswordProblem() const
+{
+    if (newpas->text() != conpas->text())
+        return tr("New Password Not Confirmed");
+    // An empty password would open the lock with Enter alone.
+    if (newpas->text().isEmpty())
+        return tr("The new password is empty. Type the password the lock is to ask for, "
+                  "then type it again to confirm it.");
+    return {};
 }
 
 void frmchngpass::CurrentPasswordAccepted()
 {
     Lock::RefusalDelay::Instance().Accepted();
-    if (newpas->text() != conpas->text()) {
-        ShowMessage(tr("New Password Not Confirmed"));
-        return;
-    }
-    // An empty password would open the lock with Enter alone.
-    if (newpas->text().isEmpty()) {
-        ShowMessage(tr("The new password is empty. Type the password the lock is to ask for, "
-                       "then type it again to confirm it."));
-        newpas->setFocus();
+    // The boxes may have been changed while the current password was checked.
+    if (const QString problem = NewPasswordProblem(); !problem.isEmpty()) {
+        ShowMessage(problem);
         return;
     }
     const QString password = newpas->text();

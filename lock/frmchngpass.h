@@ -32,5 +32,7 @@ protected:
 
 private:
     void CurrentPasswordAccepted();
+    // Why the new password and its confirmation cannot be taken; empty when they can.
+    QString NewPasswordProblem() const;
     void EmptyAndHide();
 };

@@ -66,6 +66,7 @@ void frmcode::cmdOK_Click()
             Lock::RefusalDelay::Instance().Accepted();
             Module1::Unlocked = true;
             EmptyAndHide();
+            emit Accepted();
         });
     });
 }

@@ -17,6 +17,11 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+signals:
+    // The password typed matched: the next Unlock opens the lock.
+    void Accepted();
+
+public:
     QLabel* lblLabels = nullptr;
     QLineEdit* txtPassword = nullptr;
     Lock::WaitNotice* lblWait = nullptr; // how long to wait after a refused password

@@ -6,6 +6,7 @@
 #include "LockGuard.h"
 #include "MessageService.h"
 #include "Module1.h"
+#include "PictureSurround.h"
 #include "SharpPictures.h"
 #include "Twips.h"
 #include "X11WindowHints.h"
@@ -25,6 +26,10 @@ const QRect PicturePlace = Twips::Rect(-120, -120, 11895, 9015);
 const QRect NopasPlace = Twips::Rect(3240, 7440, 735, 855);
 const QRect PasPlace = Twips::Rect(4080, 7440, 615, 855);
 const QRect ChnpasPlace = Twips::Rect(4800, 7440, 855, 855);
+// Below the buttons, across the picture: what the lock says once the password has been accepted.
+const QRect AcceptedNotePlace = Twips::Rect(240, 8325, 11415, 630);
+// Light on the picture's dark ground.
+const QColor AcceptedNoteColour(255, 244, 214);
 const QString LockPicture = QStringLiteral(":/pictures/lockscreen.bmp");
 // The part of the picture that must show whole: where it lies on the screen, with its buttons.
 const QSize PictureShown(800, 600);
@@ -48,6 +53,7 @@ QWidget* screenlock::CreateWindow()
     KeepOffTaskBar(form);
     // What a screen reader says as the lock comes up; the window has no title to say it.
     form->setAccessibleName(tr("The screen is locked"));
+    surround_ = new Lock::PictureSurround(form);
     primaryArea_ = new QWidget(form);
     FollowScreens(form);
 
@@ -64,7 +70,16 @@ QWidget* screenlock::CreateWindow()
     pas->setObjectName(QStringLiteral("pas"));
     chnpas = NewButton(QStringLiteral(":/pictures/key.ico"), tr("change Password"), primaryArea_);
     chnpas->setObjectName(QStringLiteral("chnpas"));
+    acceptedNote_ = new QLabel(primaryArea_);
+    acceptedNote_->setObjectName(QStringLiteral("acceptedNote"));
+    acceptedNote_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    acceptedNote_->setWordWrap(true);
+    QPalette light = acceptedNote_->palette();
+    light.setColor(QPalette::WindowText, AcceptedNoteColour);
+    acceptedNote_->setPalette(light);
+    acceptedNote_->hide();
     FitToScreens();
+    surround_->Follow(Picture1);
 
     // As designed, Tab runs from right to left. The keyboard starts on Unlock, the way out for whoever comes
     // to the lock.
@@ -90,6 +105,7 @@ void screenlock::FitToScreens()
         return;
     form->setGeometry(all);
     form->setWindowState(Qt::WindowMaximized);
+    surround_->setGeometry(QRect(QPoint(0, 0), all.size()));
     primaryArea_->setGeometry(
         QRect(primary->geometry().topLeft() - all.topLeft(), primary->geometry().size()));
     FitPicture(primary->geometry().size());
@@ -123,6 +139,11 @@ void screenlock::FitPicture(const QSize& screen)
     chnpas->setGeometry(Twips::Scaled(ChnpasPlace, scale).translated(picturePlace));
     for (Lock::GraphicalButton* button : {nopas, pas, chnpas})
         button->setFont(small);
+    acceptedNote_->setGeometry(Twips::Scaled(AcceptedNotePlace, scale).translated(picturePlace));
+    QFont noteFont = small;
+    noteFont.setBold(true);
+    acceptedNote_->setFont(noteFont);
+    surround_->update();
 }
 
 void screenlock::FollowScreens(QWidget* form)
@@ -148,6 +169,8 @@ void screenlock::ForgetControls()
     nopas = nullptr;
     pas = nullptr;
     chnpas = nullptr;
+    acceptedNote_ = nullptr;
+    surround_ = nullptr;
 }
 
 void screenlock::form_load()
@@ -171,6 +194,10 @@ void screenlock::Form_Unload()
 void screenlock::nopas_Click()
 {
     Module1::Unlocked = false;
+    if (acceptedNote_) {
+        acceptedNote_->hide();
+        pas->setAccessibleDescription(QString());
+    }
 }
 
 void screenlock::pas_Click()
@@ -179,7 +206,26 @@ void screenlock::pas_Click()
         Unload();
         return;
     }
-    DefaultForms::Get<frmcode>().Show();
+    auto& code = DefaultForms::Get<frmcode>();
+    connect(&code, &frmcode::Accepted, this, &screenlock::PasswordAccepted, Qt::UniqueConnection);
+    code.Show();
+}
+
+void screenlock::PasswordAccepted()
+{
+    if (!acceptedNote_)
+        return;
+    QString note = tr("Password accepted. Press Unlock to return to your desktop.");
+    // Said once a run: a password anyone can read in the installation file opens this lock too.
+    if (Module1::UnlockedWithInstalledPassword() && !initialPasswordTold_) {
+        initialPasswordTold_ = true;
+        note += u'\n' + tr("This is the installation's initial password, which anyone who can read its "
+                           "file knows: choose a password of your own with change Password.");
+    }
+    acceptedNote_->setText(note);
+    acceptedNote_->show();
+    pas->setAccessibleDescription(note);
+    pas->setFocus(Qt::OtherFocusReason);
 }
 
 void screenlock::chnpas_Click()

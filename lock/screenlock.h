@@ -8,6 +8,7 @@ class QLabel;
 namespace Lock {
 class GraphicalButton;
 class LockGuard;
+class PictureSurround;
 } // namespace Lock
 
 // The lock window: a picture over every screen until the password has been given and "Unlock" pressed. While
@@ -25,6 +26,9 @@ public:
     void nopas_Click();
     void pas_Click();
     void chnpas_Click();
+    // The password dialog accepted the password: the lock says that Unlock now opens it, and gives it the
+    // keyboard.
+    void PasswordAccepted();
 
     QLabel* Picture1 = nullptr;
     Lock::GraphicalButton* nopas = nullptr;
@@ -44,6 +48,9 @@ private:
     void FollowScreens(QWidget* form);
 
     QWidget* primaryArea_ = nullptr;
+    Lock::PictureSurround* surround_ = nullptr;
+    QLabel* acceptedNote_ = nullptr;
+    static inline bool initialPasswordTold_ = false;
     qreal shownScale_ = 0;
     std::unique_ptr<Lock::LockGuard> guard_;
 };

@@ -940,11 +940,11 @@
     </message>
     <message>
         <source>Relock</source>
-        <translation>Sperren</translation>
+        <translation>Erneut sperren</translation>
     </message>
     <message>
         <source>Unlock</source>
-        <translation>Öffnen</translation>
+        <translation>Ent­sperren</translation>
     </message>
     <message>
         <source>change Password</source>
@@ -953,6 +953,14 @@
     <message>
         <source>The screen unlocks with your login password, which is changed with the system&apos;s own tools (for instance passwd in a terminal), not here.</source>
         <translation>Der Bildschirm wird mit Ihrem Anmeldekennwort entsperrt; es wird mit den Werkzeugen des Systems geändert (etwa passwd in einem Terminal), nicht hier.</translation>
+    </message>
+    <message>
+        <source>Password accepted. Press Unlock to return to your desktop.</source>
+        <translation>Kennwort angenommen. Drücken Sie „Entsperren“, um zu Ihrem Desktop zurückzukehren.</translation>
+    </message>
+    <message>
+        <source>This is the installation&apos;s initial password, which anyone who can read its file knows: choose a password of your own with change Password.</source>
+        <translation>Dies ist das Anfangskennwort der Installation, das jeder kennt, der ihre Datei lesen kann: Wählen Sie mit „Kennwort ändern“ ein eigenes Kennwort.</translation>
     </message>
 </context>
 </TS>

@@ -246,6 +246,8 @@ namespace {
 bool hashingWorks = false;
 // The same for the login password's check, where the lock takes that.
 bool loginWorks = false;
+// Whether the password last accepted was the installation's initial one, which anyone can read there.
+bool unlockedWithInstalled = false;
 const QString LockSection = QStringLiteral("Lock");
 const QString LockPasswordKey = QStringLiteral("Password");
 const QString LoginValue = QStringLiteral("login");
@@ -264,6 +266,11 @@ void CheckLoginAsync(const QString& typed, QObject* context, std::function<void(
                       });
 }
 } // namespace
+
+bool UnlockedWithInstalledPassword()
+{
+    return unlockedWithInstalled;
+}
 
 bool UsesLoginPassword()
 {
@@ -287,12 +294,16 @@ void CheckPasswordAsync(const QString& typed, QObject* context, std::function<vo
     }
     // The installation's password, not needed until now, is hashed on the way.
     const std::optional<QString> initial = unhashedInitial;
+    const std::optional<QString> installed = Services::Installation().InitialPassword();
+    const bool typedInstalled = installed && !installed->isEmpty() && typed == *installed;
     PasswordWork::Run(PasswordWork::CheckRequest(typed, LockPassword, initial, HashIterations), context,
-                      [initial, done = std::move(done)](const PasswordWork::Answer& answer) {
+                      [initial, typedInstalled, done = std::move(done)](const PasswordWork::Answer& answer) {
                           if (initial && unhashedInitial == initial && !answer.hashed.isEmpty()) {
                               LockPassword = answer.hashed;
                               unhashedInitial.reset();
                           }
+                          if (answer.problem.isEmpty() && answer.matches)
+                              unlockedWithInstalled = typedInstalled;
                           QString problem;
                           //: %1 says what went wrong, for instance that a module of the program is missing.
                           if (!answer.problem.isEmpty())

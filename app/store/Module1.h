@@ -58,6 +58,9 @@ bool PasswordIsSetUp();
 // Whether the lock takes the user's login password, checked through the system's PAM, instead of a password
 // of its own: [Lock] Password=login, in the user's store or else the installation file.
 bool UsesLoginPassword();
+// Whether the password the lock last accepted was the installation's initial password, which every user of the
+// machine can read in the installation file: still in force.
+bool UnlockedWithInstalledPassword();
 // Why the screen must not be locked, for the user: no password set up, or a stored one this build cannot
 // check, which would leave no way to unlock. Empty when the lock can be used.
 QString PasswordProblem();

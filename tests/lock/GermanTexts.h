@@ -73,8 +73,19 @@ inline bool TextFits(const QString& text, const QFont& font, const QRect& room, 
     const QFontMetrics metrics(font, on);
     QString shown = text;
     shown.remove(QLatin1Char('&')); // an access key's mark is drawn as an underline
-    const QStringList pieces = wrap ? shown.split(QLatin1Char(' ')) : QStringList{shown};
-    for (const QString& piece : pieces) {
+    QStringList pieces = wrap ? shown.split(QLatin1Char(' ')) : QStringList{shown};
+    // A soft hyphen is where a long word may break, shown then as a hyphen at the line's end.
+    constexpr QChar SoftHyphen(0x00AD);
+    if (wrap) {
+        QStringList parts;
+        for (const QString& piece : std::as_const(pieces)) {
+            const QStringList syllables = piece.split(SoftHyphen);
+            for (qsizetype i = 0; i < syllables.size(); ++i)
+                parts.append(syllables[i] + (i + 1 < syllables.size() ? QStringLiteral("-") : QString()));
+        }
+        pieces = parts;
+    }
+    for (const QString& piece : std::as_const(pieces)) {
         if (metrics.horizontalAdvance(piece) > room.width())
             return false;
     }

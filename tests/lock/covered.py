@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Checks a screenshot (binary PPM) for a screen lock that covers every monitor: every pixel of each monitor,
-but for the lock's picture at the primary monitor's corner, has the colour of the point given first.
+"""Checks a screenshot (binary PPM) for a screen lock that covers every monitor: around the lock's picture at
+the primary monitor's corner, each edge of the picture is carried on outwards, so every pixel outside it has
+the colour of the lock's pixel where its row or column leaves the picture (right of it, the first column past
+it; below it, the first row past it; the corners, the corner pixel). Anything else showing through differs.
 
 Usage: covered.py SHOT.ppm X,Y [--except WxH+X+Y]... WxH+X+Y... (the primary monitor first)
-The places given with --except (the lock's own dialogs) are left out.
-Prints the colour and exits 0 when covered; prints the first wrong pixels and exits 1 otherwise.
+X,Y is a point of the lock's surround, whose colour is printed. The places given with --except (the lock's own
+dialogs) are left out. Exits 0 when covered; prints the first wrong pixels and exits 1 otherwise.
 """
 import re
 import sys
@@ -32,7 +34,7 @@ def monitor(text):
 def main():
     width, height, pixels = read_ppm(sys.argv[1])
     bx, by = map(int, sys.argv[2].split(","))
-    background = pixels[(by * width + bx) * 3:(by * width + bx) * 3 + 3]
+    shown = pixels[(by * width + bx) * 3:(by * width + bx) * 3 + 3]
     arguments = sys.argv[3:]
     exceptions = []
     while arguments and arguments[0] == "--except":
@@ -40,32 +42,55 @@ def main():
         arguments = arguments[2:]
     monitors = [monitor(m) for m in arguments]
     left, top = monitors[0][0], monitors[0][1]
+    right, bottom = left + PICTURE_RIGHT, top + PICTURE_BOTTOM
+
+    def pixel(x, y):
+        return pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]
+
+    def reference(x, y):
+        """The lock's pixel whose colour (x, y) carries on: where its row or column leaves the picture."""
+        return (left - 1 if x < left else right if x >= right else x,
+                top - 1 if y < top else bottom if y >= bottom else y)
+
+    def expected(start, end, y):
+        """What the row y should show from start to end, built from runs of the same reference, for speed."""
+        parts = []
+        x = start
+        while x < end:
+            stop = min(end, left) if x < left else end if x >= right else min(end, right)
+            rx, ry = reference(x, y)
+            if x < left or x >= right:
+                parts.append(pixel(rx, ry) * (stop - x))
+            else:
+                parts.append(pixels[(ry * width + x) * 3:(ry * width + stop) * 3])
+            x = stop
+        return b"".join(parts)
+
     wrong = []
     for x0, y0, w, h in monitors:
         if x0 + w > width or y0 + h > height:
             sys.exit(f"monitor {w}x{h}+{x0}+{y0} lies outside the {width}x{height} shot")
         for y in range(y0, y0 + h):
-            row = pixels[(y * width) * 3:(y * width + width) * 3]
             spans = [(x0, x0 + w)]
-            if top <= y < top + PICTURE_BOTTOM:
-                spans = [(max(x0, left + PICTURE_RIGHT), x0 + w)]
+            if top <= y < bottom:
+                spans = [(x0, min(x0 + w, left)), (max(x0, right), x0 + w)]
             for ex, ey, ew, eh in exceptions:
                 if ey <= y < ey + eh:
                     spans = [part for start, end in spans
                              for part in ((start, min(end, ex)), (max(start, ex + ew), end))]
             for start, end in spans:
-                if start >= end or row[start * 3:end * 3] == background * (end - start):
+                if start >= end or pixels[(y * width + start) * 3:(y * width + end) * 3] == expected(start, end, y):
                     continue
                 for x in range(start, end):
-                    if row[x * 3:x * 3 + 3] != background:
-                        wrong.append((x, y, row[x * 3:x * 3 + 3].hex()))
+                    if pixel(x, y) != pixel(*reference(x, y)):
+                        wrong.append((x, y, pixel(x, y).hex(), pixel(*reference(x, y)).hex()))
                         break
     if wrong:
-        print(f"{len(wrong)} rows show something else than the lock's #{background.hex()}, first at:")
-        for x, y, colour in wrong[:5]:
-            print(f"  {x},{y}: #{colour}")
+        print(f"{len(wrong)} rows show something else than the lock's surround, first at:")
+        for x, y, colour, expected in wrong[:5]:
+            print(f"  {x},{y}: #{colour}, not #{expected}")
         return 1
-    print(f"#{background.hex()}")
+    print(f"#{shown.hex()}")
     return 0
 
 

@@ -515,8 +515,9 @@ void TestScreenLock::germanTextsAreShownAndFit()
              GermanTexts::Of(QStringLiteral("The screen is locked")));
     Lock::GraphicalButton* shown = Button(button);
     QCOMPARE(shown->text(), GermanTexts::Of(english));
+    // Read without the access key's mark and the soft hyphen where a long word may break.
     QCOMPARE(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name),
-             QString(GermanTexts::Of(english)).remove(QLatin1Char('&')));
+             QString(GermanTexts::Of(english)).remove(QLatin1Char('&')).remove(QChar(0x00AD)));
     QVERIFY(TextFits(shown->text(), shown->CaptionFont(), shown->CaptionRoom(), true, shown));
 }
 
