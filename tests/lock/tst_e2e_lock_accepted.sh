@@ -3,7 +3,8 @@
 # screen beyond the 800x600 picture carries the picture's edges on, not a flat grey; by the keyboard alone,
 # Enter on Unlock, the password and Enter show "Password accepted..." below the buttons and a second Enter
 # unlocks; the word that the installation's initial password is in force comes with the first such unlock of a
-# run only, and not once the password was changed.
+# run only, and not once the password was changed; a new password's confirmation that differs is refused before
+# the current password is checked.
 # Usage: tst_e2e_lock_accepted.sh ORVANE
 set -euo pipefail
 program=$1
@@ -12,7 +13,7 @@ program=$1
 source "$(dirname "$0")/../support/x_session.sh"
 # shellcheck source=lock_session.sh
 source "$(dirname "$0")/lock_session.sh"
-need Xvfb xdotool xwininfo xprop icewm import convert python3 timeout
+need Xvfb xdotool xwininfo xprop xclip icewm import convert python3 timeout
 start_xvfb 1920x1080
 icewm >"$work/icewm.log" 2>&1 &
 icewm_pid=$!
@@ -88,6 +89,19 @@ quit
 echo "Once the password was changed, a new run says nothing of the initial password"
 start_bar
 lock
+press change
+wait_for 10 shown "Change Password" || fail "change Password opened no dialog"
+# A confirmation that differs is told at once, before the current password (a wrong one here) is checked.
+type_into "Change Password" not-the-current
+xdotool key alt+n
+xdotool type --delay 30 Own-Choice-22
+xdotool key alt+c
+xdotool type --delay 30 Own-Choice-23
+xdotool key Return
+expect_message "New Password Not Confirmed"
+shown "Change Password" || fail "the change dialog went away with the refusal"
+xdotool key Escape
+wait_for 10 gone "Change Password" || fail "Escape did not close the change dialog"
 press change
 wait_for 10 shown "Change Password" || fail "change Password opened no dialog"
 type_into "Change Password" "$password"
