@@ -41,7 +41,13 @@ std::string HelpText()
                          "ends with 0 once\n"
                          "             the screen is locked, or with 1 and the reason when it cannot be\n"
                          "  --help     show this help and end\n"
-                         "  --version  show the version and end\n";
+                         "  --version  show the version and end\n"
+                         "\n"
+                         "The lock's password is at first the installation's InitialPassword, which anyone who can "
+                         "read\n"
+                         "/etc/orvane/orvane-installation.ini knows: change it on the lock with \"change "
+                         "Password\", or\n"
+                         "set Password=login in the [Lock] section to unlock with your login password.\n";
 }
 
 std::string VersionText()

@@ -15,6 +15,12 @@ shipped_program() {
     store="$work/config/Orvane/Orvane.ini"
 }
 
+# "orvane --lock" from the command line, with the store under $work; a failure fails the script.
+lock_by_command() {
+    XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin/orvane" --lock >"$work/out" 2>&1 ||
+        fail "orvane --lock failed: $(cat "$work/out")"
+}
+
 # Unlock, the password, Unlock again: the lock's own way back. Unlock lies at 284,516 in the lock window unless
 # other device pixels are given (a scaled picture).
 unlock() {

@@ -20,11 +20,9 @@ icewm_pid=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
 private_program "$program"
 password=e2e-secret
-lock() { XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin/orvane" --lock >"$work/out" 2>&1 ||
-    fail "orvane --lock failed: $(cat "$work/out")"; }
 
 # The screen as a binary PPM in $work/shot.ppm.
-shoot() { import -window root "$work/shot.png" && convert "$work/shot.png" -depth 8 "$work/shot.ppm"; }
+screenshot_ppm() { import -window root "$work/shot.png" && convert "$work/shot.png" -depth 8 "$work/shot.ppm"; }
 # Asks the shot: "surround" checks pixels beyond the picture against the picture's edge next to them; "note N"
 # prints how many light (text) pixels the note's Nth line holds below the buttons.
 ask() {
@@ -63,23 +61,23 @@ unlock_by_keys() {
 
 start_bar
 echo "The screen beyond the picture carries the picture on"
-lock
-shoot
+lock_by_command
+screenshot_ppm
 ask surround >/dev/null || fail "the lock's surround: $(ask surround 2>&1)"
 [ "$(ask note 1)" -eq 0 ] || fail "a note shows below the buttons before any password was given"
 
 echo "By the keyboard alone: the accepted password is told, with the initial password's word, and Enter unlocks"
 unlock_by_keys "$password"
-shoot
+screenshot_ppm
 [ "$(ask note 1)" -gt 50 ] || fail "nothing says the password was accepted"
 [ "$(ask note 2)" -gt 50 ] || fail "nothing says the initial password is in force"
 xdotool key Return
 wait_for 10 unlocked || fail "Enter after the accepted password did not unlock"
 
 echo "The initial password's word comes once a run"
-lock
+lock_by_command
 unlock_by_keys "$password"
-shoot
+screenshot_ppm
 [ "$(ask note 1)" -gt 50 ] || fail "the second accepted password is not told"
 [ "$(ask note 2)" -eq 0 ] || fail "the initial password's word came a second time"
 xdotool key Return
@@ -88,7 +86,7 @@ quit
 
 echo "Once the password was changed, a new run says nothing of the initial password"
 start_bar
-lock
+lock_by_command
 press change
 wait_for 10 shown "Change Password" || fail "change Password opened no dialog"
 # A confirmation that differs is told at once, before the current password (a wrong one here) is checked.
@@ -117,7 +115,7 @@ type_into Password Own-Choice-22
 xdotool key Return
 wait_for 20 gone Password || fail "the new password was not accepted"
 sleep 0.3
-shoot
+screenshot_ppm
 [ "$(ask note 1)" -gt 50 ] || fail "the accepted new password is not told"
 [ "$(ask note 2)" -eq 0 ] || fail "the initial password's word came after the password was changed"
 xdotool key Return

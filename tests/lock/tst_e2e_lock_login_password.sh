@@ -30,8 +30,6 @@ printf 'auth required %s passdb=%s\naccount required %s passdb=%s\n' "$matrix" "
     "$work/passdb" >"$work/pam.d/orvane"
 export PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$work/pam.d" LD_PRELOAD="$wrapper"
 start_bar
-lock() { XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin/orvane" --lock >"$work/out" 2>&1 ||
-    fail "orvane --lock failed: $(cat "$work/out")"; }
 # Types a password into the password dialog and presses Enter; true when it was accepted.
 try_password() {
     wait_for 10 has_focus Password || fail "the password dialog does not have the keyboard"
@@ -42,7 +40,7 @@ try_password() {
 }
 
 echo "A wrong password and the initial one are refused"
-lock
+lock_by_command
 press Unlock
 wait_for 10 shown Password || fail "Unlock opened no password dialog"
 for refused in not-the-login e2e-secret; do
@@ -59,7 +57,7 @@ press Unlock
 wait_for 10 unlocked || fail "Unlock after the login password left the lock up"
 
 echo "change Password says where the login password is changed"
-lock
+lock_by_command
 press change
 expect_message "The screen unlocks with your login password, which is changed with the system's own tools (for instance passwd in a terminal), not here."
 if shown "Change Password"; then fail "change Password opened its dialog for the login password"; fi

@@ -19,11 +19,10 @@ icewm_pid=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
 private_program "$program"
 start_bar
-orvane_lock() { XDG_CONFIG_HOME="$work/config" HOME="$work" timeout 30 "$work/bin/orvane" --lock; }
 
 echo "The password changed, then two unlocks with the new one"
 chosen=Typed-Only-7319
-orvane_lock || fail "orvane --lock failed"
+lock_by_command
 press change
 wait_for 10 shown "Change Password" || fail "change Password opened no dialog"
 type_into "Change Password" e2e-secret
@@ -37,7 +36,7 @@ press Unlock
 wait_for 10 shown Password || fail "Unlock opened no password dialog"
 password=$chosen
 for round in 1 2; do
-    [ "$round" = 1 ] || { orvane_lock || fail "orvane --lock failed"; press Unlock; }
+    [ "$round" = 1 ] || { lock_by_command; press Unlock; }
     wait_for 10 shown Password || fail "Unlock opened no password dialog"
     type_into Password "$chosen"
     xdotool key Return
