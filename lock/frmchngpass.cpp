@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -90,12 +91,18 @@ void frmchngpass::cmdOK_Click()
     if (!txtPassword->isEnabled())
         return;
     // What can be told at once is told before the slow check of the current password.
-    if (!NewPasswordProblem().isEmpty()) {
-        const MessageHold::Passing lockOwn;
-        ShowMessage(NewPasswordProblem());
-        QLineEdit* retype = newpas->text().isEmpty() ? newpas : conpas;
-        retype->setFocus();
-        retype->selectAll();
+    if (const QString problem = NewPasswordProblem(); !problem.isEmpty()) {
+        // The dialog may be closed while the message is up, its boxes gone with it.
+        const QPointer<QLineEdit> retype = newpas->text().isEmpty() ? newpas : conpas;
+        {
+            const MessageHold::Passing lockOwn;
+            ShowMessage(problem);
+        }
+        if (retype) {
+            retype->activateWindow();
+            retype->setFocus();
+            retype->selectAll();
+        }
         return;
     }
     lblWait->TryAfterWait(

@@ -79,6 +79,9 @@ private:
     static QLineEdit* Box(const QString& dialog, const char* name);
     static QList<QLineEdit*> Boxes(const QString& dialog);
     static void Open(const QString& dialog);
+    // In the change dialog, a new password and its confirmation that can be taken, so that a try checks the
+    // current password.
+    static void FillNewPassword(const QString& dialog);
 
     std::unique_ptr<LockFixture> fixture;
 };
@@ -116,6 +119,14 @@ void TestPasswordDialogs::Open(const QString& dialog)
         QVERIFY(QTest::qWaitForWindowActive(Dialog(dialog).Window()));
 }
 
+void TestPasswordDialogs::FillNewPassword(const QString& dialog)
+{
+    if (dialog != u"frmchngpass")
+        return;
+    QTest::keyClicks(Box(dialog, "newpas"), QStringLiteral("fresh-one"));
+    QTest::keyClicks(Box(dialog, "conpas"), QStringLiteral("fresh-one"));
+}
+
 void TestPasswordDialogs::layout_data()
 {
     QTest::addColumn<QString>("dialog");
@@ -143,6 +154,7 @@ void TestPasswordDialogs::layout()
     QFETCH(QStringList, labels);
 
     Open(dialog);
+    FillNewPassword(dialog);
     QWidget* window = Dialog(dialog).Window();
     QCOMPARE(window->windowTitle(), caption);
     QCOMPARE(window->size(), clientSize);
@@ -299,6 +311,7 @@ void TestPasswordDialogs::refusedPasswordIsSelectedAfterTheMessage()
     QLineEdit* box = Box(dialog, "txtPassword");
     auto* ok = Dialog(dialog).Window()->findChild<QPushButton*>(QStringLiteral("cmdOK"));
     QTest::keyClicks(box, typed);
+    FillNewPassword(dialog);
     // While the box is up the focus and the caret are elsewhere; what counts is where they are after it.
     bool focusWasOnOk = false;
     fixture->services.messages.whileShown = [&] {
@@ -510,6 +523,7 @@ void TestPasswordDialogs::germanTextsAreShownAndFit()
     const GermanTexts german;
     const ScopedValue noStepPasses(Lock::RefusalDelay::StepMs, 60'000);
     Open(dialog);
+    FillNewPassword(dialog);
     QWidget* window = Dialog(dialog).Window();
     QCOMPARE(window->windowTitle(),
              GermanTexts::Of(dialog == QLatin1String("frmcode") ? QStringLiteral("Password")
@@ -579,11 +593,12 @@ void TestPasswordDialogs::changeChecksInOrder_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("wrong current before unconfirmed new") << "wrong"
+    // What can be told at once comes before the slow check of the current password.
+    QTest::newRow("unconfirmed new before wrong current") << "wrong"
                                                           << "one"
                                                           << "two"
-                                                          << "Invalid Password, try again!"
-                                                          << "Login";
+                                                          << "New Password Not Confirmed"
+                                                          << "Orvane";
     QTest::newRow("wrong current with confirmed new") << "wrong"
                                                       << "one"
                                                       << "one"
@@ -828,6 +843,7 @@ void TestPasswordDialogs::waitAfterRefusal()
     QFETCH(QString, dialog);
     const ScopedValue shortSteps(Lock::RefusalDelay::StepMs, 400);
     Open(dialog);
+    FillNewPassword(dialog);
     QWidget* const window = Dialog(dialog).Window();
     auto* ok = window->findChild<QPushButton*>(QStringLiteral("cmdOK"));
     auto* notice = window->findChild<QLabel*>(QStringLiteral("lblWait"));
@@ -871,6 +887,7 @@ void TestPasswordDialogs::waitAfterRefusal()
     // The count starts again. A held try closed with its dialog is never made, though the dialog opens again
     // within the wait: no refusal of the emptied box, no longer wait.
     Open(dialog);
+    FillNewPassword(dialog);
     refuse(u"Wait 1 second before the next try."_s);
     QCOMPARE(shown.size(), size_t(3));
     Type(password, QStringLiteral("guess"));
