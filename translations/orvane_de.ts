@@ -284,21 +284,6 @@
 <context>
     <name>LoginPassword</name>
     <message>
-        <source> and </source>
-        <extracomment>Joins the paths in &quot;it was looked for as %2&quot;; keep the blanks on either side.</extracomment>
-        <translation> und </translation>
-    </message>
-    <message>
-        <source>the module %1 is missing; it was looked for as %2</source>
-        <extracomment>Why the login password cannot be checked; %1 is a file name, %2 the paths tried.</extracomment>
-        <translation>das Modul %1 fehlt; gesucht wurde es als %2</translation>
-    </message>
-    <message>
-        <source>the module %1 cannot be used: %2</source>
-        <extracomment>Why the login password cannot be checked; %1 is the module&apos;s path, %2 the system&apos;s reason.</extracomment>
-        <translation>das Modul %1 kann nicht verwendet werden: %2</translation>
-    </message>
-    <message>
         <source>this user has no name in the system</source>
         <extracomment>Why the login password cannot be checked.</extracomment>
         <translation>dieser Benutzer hat im System keinen Namen</translation>
@@ -388,24 +373,6 @@
     </message>
 </context>
 <context>
-    <name>PasswordHash</name>
-    <message>
-        <source> and </source>
-        <extracomment>Joins the paths in &quot;it was looked for as %2&quot;; keep the blanks on either side.</extracomment>
-        <translation> und </translation>
-    </message>
-    <message>
-        <source>the module %1 is missing; it was looked for as %2</source>
-        <extracomment>Why passwords cannot be hashed; %1 is a file name, %2 the paths tried.</extracomment>
-        <translation>das Modul %1 fehlt; gesucht wurde es als %2</translation>
-    </message>
-    <message>
-        <source>the module %1 cannot be used: %2</source>
-        <extracomment>Why passwords cannot be hashed; %1 is the module&apos;s path, %2 the system&apos;s reason.</extracomment>
-        <translation>das Modul %1 kann nicht verwendet werden: %2</translation>
-    </message>
-</context>
-<context>
     <name>PasswordWork</name>
     <message>
         <source>the system gave no random numbers</source>
@@ -451,6 +418,24 @@
         <source>the password work could not keep the password out of core files</source>
         <extracomment>Why a password could not be checked or set; the system refused to keep the password out of core files.</extracomment>
         <translation>der Kennwortprozess konnte das Kennwort nicht aus Speicherabzügen heraushalten</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramModules</name>
+    <message>
+        <source> and </source>
+        <extracomment>Joins the paths in &quot;it was looked for as %2&quot;; keep the blanks on either side.</extracomment>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source>the module %1 is missing; it was looked for as %2</source>
+        <extracomment>Why a part of the program cannot be used; %1 is a file name, %2 the paths tried.</extracomment>
+        <translation>das Modul %1 fehlt; gesucht wurde es als %2</translation>
+    </message>
+    <message>
+        <source>the module %1 cannot be used: %2</source>
+        <extracomment>Why a part of the program cannot be used; %1 is the module&apos;s path, %2 the system&apos;s reason.</extracomment>
+        <translation>das Modul %1 kann nicht verwendet werden: %2</translation>
     </message>
 </context>
 <context>

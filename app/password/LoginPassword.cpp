@@ -4,7 +4,6 @@
 #include "ProgramModules.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 
 #include <cstring>
 
@@ -22,26 +21,12 @@ struct LoginModule {
 
 LoginModule Load()
 {
+    const LoadedModule loaded =
+        LoadProgramModule(QStringLiteral(ORVANE_PAM_MODULE), {LoginCheck::CheckLoginName});
     LoginModule module;
-    const QString fileName = QStringLiteral(ORVANE_PAM_MODULE);
-    const QStringList paths = ProgramModulePaths(fileName);
-    const QString found = FindProgramModule(paths);
-    if (found.isEmpty()) {
-        //: Joins the paths in "it was looked for as %2"; keep the blanks on either side.
-        const QString joiner = QCoreApplication::translate("LoginPassword", " and ");
-        //: Why the login password cannot be checked; %1 is a file name, %2 the paths tried.
-        module.problem =
-            QCoreApplication::translate("LoginPassword", "the module %1 is missing; it was looked for as %2")
-                .arg(fileName, paths.join(joiner));
-        return module;
-    }
-    QLibrary library(found);
-    module.checkLogin =
-        reinterpret_cast<OrvaneCheckLoginFunction>(library.resolve(LoginCheck::CheckLoginName));
-    if (!module.checkLogin)
-        //: Why the login password cannot be checked; %1 is the module's path, %2 the system's reason.
-        module.problem = QCoreApplication::translate("LoginPassword", "the module %1 cannot be used: %2")
-                             .arg(found, library.errorString());
+    module.problem = loaded.problem;
+    if (!loaded.functions.isEmpty())
+        module.checkLogin = reinterpret_cast<OrvaneCheckLoginFunction>(loaded.functions[0]);
     return module;
 }
 

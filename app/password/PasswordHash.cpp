@@ -4,7 +4,6 @@
 #include "ProgramModules.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QStringList>
 
 #include <optional>
@@ -34,32 +33,16 @@ struct CryptoModule {
 
 CryptoModule LoadCryptoModule()
 {
+    const LoadedModule loaded = LoadProgramModule(
+        QStringLiteral(ORVANE_CRYPTO_MODULE),
+        {PasswordCrypto::DeriveKeyName, PasswordCrypto::RandomBytesName, PasswordCrypto::SameBytesName});
     CryptoModule module;
-    const QString fileName = QStringLiteral(ORVANE_CRYPTO_MODULE);
-    const QStringList paths = ProgramModulePaths(fileName);
-    const QString found = FindProgramModule(paths);
-    if (found.isEmpty()) {
-        //: Joins the paths in "it was looked for as %2"; keep the blanks on either side.
-        const QString joiner = QCoreApplication::translate("PasswordHash", " and ");
-        //: Why passwords cannot be hashed; %1 is a file name, %2 the paths tried.
-        module.problem =
-            QCoreApplication::translate("PasswordHash", "the module %1 is missing; it was looked for as %2")
-                .arg(fileName, paths.join(joiner));
-        return module;
+    module.problem = loaded.problem;
+    if (loaded.functions.size() == 3) {
+        module.deriveKey = reinterpret_cast<OrvaneDeriveKeyFunction>(loaded.functions[0]);
+        module.randomBytes = reinterpret_cast<OrvaneRandomBytesFunction>(loaded.functions[1]);
+        module.sameBytes = reinterpret_cast<OrvaneSameBytesFunction>(loaded.functions[2]);
     }
-    // Once loaded it stays loaded; the QLibrary object may go.
-    QLibrary library(found);
-    module.deriveKey =
-        reinterpret_cast<OrvaneDeriveKeyFunction>(library.resolve(PasswordCrypto::DeriveKeyName));
-    module.randomBytes =
-        reinterpret_cast<OrvaneRandomBytesFunction>(library.resolve(PasswordCrypto::RandomBytesName));
-    module.sameBytes =
-        reinterpret_cast<OrvaneSameBytesFunction>(library.resolve(PasswordCrypto::SameBytesName));
-    if (!module.deriveKey || !module.randomBytes || !module.sameBytes)
-        module.problem =
-            //: Why passwords cannot be hashed; %1 is the module's path, %2 the system's reason.
-            QCoreApplication::translate("PasswordHash", "the module %1 cannot be used: %2")
-                .arg(found, library.errorString());
     return module;
 }
 

@@ -15,9 +15,7 @@ source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/lock_session.sh"
 need Xvfb xdotool xwininfo xprop xclip icewm import convert python3 timeout
 start_xvfb 1920x1080
-icewm >"$work/icewm.log" 2>&1 &
-icewm_pid=$!
-wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
+start_icewm
 private_program "$program"
 password=e2e-secret
 

@@ -17,9 +17,7 @@ wrapper=$(find /usr/lib /usr/lib64 -name libpam_wrapper.so 2>/dev/null | head -n
 matrix=$(find /usr/lib /usr/lib64 -path '*pam_wrapper/pam_matrix.so' 2>/dev/null | head -n1)
 [ -n "$wrapper" ] && [ -n "$matrix" ] || fail "pam_wrapper is not installed (Debian package libpam-wrapper)"
 start_xvfb
-icewm >"$work/icewm.log" 2>&1 &
-icewm_pid=$!
-wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
+start_icewm
 private_program "$program"
 printf '[Lock]\nPassword=login\n' >>"$work/bin/orvane-installation.ini"
 

@@ -14,9 +14,7 @@ source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/lock_session.sh"
 need Xvfb xdotool xwininfo xprop icewm gcore python3
 start_xvfb
-icewm >"$work/icewm.log" 2>&1 &
-icewm_pid=$!
-wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
+start_icewm
 private_program "$program"
 start_bar
 

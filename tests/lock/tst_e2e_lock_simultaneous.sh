@@ -15,14 +15,9 @@ need Xvfb xdotool xwininfo xprop icewm timeout python3
 start_xvfb
 private_program "$program"
 password=e2e-secret
-# The one-copy socket's folder, known to the script.
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-socket="$XDG_RUNTIME_DIR/orvane-${DISPLAY//[^A-Za-z0-9._-]/_}.socket"
+private_runtime_folder
 
-icewm >"$work/icewm.log" 2>&1 &
-icewm_pid=$!
-wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
+start_icewm
 
 # The processes that show a window titled "Orvane" on this display, one a line.
 bar_processes() {

@@ -30,6 +30,20 @@ start_xvfb() {
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 }
 
+# icewm on the script's X server, with its log in $work; waits until it manages the screen.
+start_icewm() {
+    icewm >"$work/icewm.log" 2>&1 &
+    icewm_pid=$!
+    wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
+}
+
+# A session runtime folder of the script's own, where the bar listens: $socket is its one-copy socket.
+private_runtime_folder() {
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    socket="$XDG_RUNTIME_DIR/orvane-${DISPLAY//[^A-Za-z0-9._-]/_}.socket"
+}
+
 # Whether the program started as orvane_pid has ended (a zombie counts: its end is only not yet collected).
 ended() { ! kill -0 "$orvane_pid" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$orvane_pid/status" 2>/dev/null; }
 # Waits for the program's end and fails unless it ended well; the argument says what should have ended it.
