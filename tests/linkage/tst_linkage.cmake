@@ -6,7 +6,7 @@
 # Then the rooms of app/: what the Qt Core rooms, the crypto module and the rest may link and include.
 # The `orvane` command (HANDOVER) needs no Qt at all.
 # Usage: cmake -DREADELF=readelf -DPROGRAM=path -DHANDOVER=path -DMODULE=path (empty without Qt WebEngine) -DLINKED=items
-#   -DQT_GUI=path -DSOURCE_DIR=path -DCRYPTO=path -DCORE_LINKED=items -DCRYPTO_LINKED=items
+#   -DQT_GUI=path -DSOURCE_DIR=path -DCRYPTO=path -DPAM=path -DCORE_LINKED=items -DCRYPTO_LINKED=items
 #   -DDIRECT_LINKS=target=item|item,... -DQT_GUI_HEADERS=dir -DQT_WIDGETS_HEADERS=dir -P tst_linkage.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -118,6 +118,17 @@ if(forbidden)
 endif()
 if(NOT crypto_libraries MATCHES "(^|;)libcrypto")
     list(APPEND broken "${CRYPTO} needs no libcrypto, so the check of what it needs read nothing")
+endif()
+
+# The login password's module, loaded by the password child alone, brings libpam and no Qt.
+needed_libraries(${PAM} pam_libraries)
+set(forbidden ${pam_libraries})
+list(FILTER forbidden INCLUDE REGEX "^(libQt|libcrypto)")
+if(forbidden)
+    list(APPEND broken "${PAM} needs ${forbidden}")
+endif()
+if(NOT pam_libraries MATCHES "(^|;)libpam\\.")
+    list(APPEND broken "${PAM} needs no libpam, so the check of what it needs read nothing")
 endif()
 
 # xcb only in desktop/ and the lock.
