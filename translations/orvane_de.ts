@@ -288,6 +288,11 @@
         <extracomment>Why the login password cannot be checked.</extracomment>
         <translation>dieser Benutzer hat im System keinen Namen</translation>
     </message>
+    <message>
+        <source>this system offers no login password check</source>
+        <extracomment>Why the login password cannot be checked: the system has no PAM (Windows).</extracomment>
+        <translation>dieses System bietet keine Prüfung des Anmeldekennworts</translation>
+    </message>
 </context>
 <context>
     <name>Module1</name>

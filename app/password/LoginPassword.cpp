@@ -7,8 +7,10 @@
 
 #include <cstring>
 
+#ifdef ORVANE_PAM_MODULE
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace LoginPassword {
 namespace {
@@ -21,6 +23,11 @@ struct LoginModule {
 
 LoginModule Load()
 {
+#ifndef ORVANE_PAM_MODULE
+    //: Why the login password cannot be checked: the system has no PAM (Windows).
+    return {nullptr,
+            QCoreApplication::translate("LoginPassword", "this system offers no login password check")};
+#else
     const LoadedModule loaded =
         LoadProgramModule(QStringLiteral(ORVANE_PAM_MODULE), {LoginCheck::CheckLoginName});
     LoginModule module;
@@ -28,6 +35,7 @@ LoginModule Load()
     if (!loaded.functions.isEmpty())
         module.checkLogin = reinterpret_cast<OrvaneCheckLoginFunction>(loaded.functions[0]);
     return module;
+#endif
 }
 
 const LoginModule& Module()
@@ -49,6 +57,7 @@ Checked Check(const QString& typed)
         checked.problem = Module().problem;
         return checked;
     }
+#ifdef ORVANE_PAM_MODULE
     const passwd* user = ::getpwuid(::geteuid());
     if (!user || !user->pw_name) {
         //: Why the login password cannot be checked.
@@ -63,6 +72,7 @@ Checked Check(const QString& typed)
     checked.accepted = result == 1;
     if (result < 0)
         checked.problem = QString::fromLocal8Bit(problem);
+#endif
     return checked;
 }
 } // namespace LoginPassword
