@@ -1,5 +1,6 @@
 #include "frmAbout.h"
 
+#include "Autostart.h"
 #include "CommandRunner.h"
 #include "Decoration.h"
 #include "InstalledRegistry.h"
@@ -8,10 +9,13 @@
 #include "Placement.h"
 #include "ProgramVersion.h"
 #include "Services.h"
+#include "TextFit.h"
 #include "Twips.h"
 #include "WindowKinds.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFrame>
 #include <QIcon>
 #include <QKeySequence>
@@ -21,6 +25,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 const QString SysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
@@ -93,13 +98,23 @@ QFrame* MakeLine(QWidget* parent, const char* name, const QRect& twips, const QC
 constexpr qreal SmallestCaptionPoints = 6;
 constexpr qreal CaptionShrinkStep = 0.5;
 
+// The width a caption may take: a push button's inside its margins, a check box's beside its indicator.
+int CaptionRoom(const QAbstractButton* button)
+{
+    if (qobject_cast<const QCheckBox*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        return button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width();
+    }
+    return button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+}
+
 // The design's button widths were made for a narrower font than most desktops use; a caption that would touch
 // the button's edges gets a smaller font instead. A translation too long even then is cut with an ellipsis,
 // and the whole caption becomes the button's tooltip and the name a screen reader says; its access key stays.
-void FitCaption(QPushButton* button)
+void FitCaption(QAbstractButton* button)
 {
-    const int room =
-        button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    const int room = CaptionRoom(button);
     const QString caption = button->text();
     const QString plain = QString(caption).remove(QLatin1Char('&'));
     QFont font = button->font();
@@ -173,11 +188,30 @@ QWidget* frmAbout::CreateWindow()
     cmdOK->setDefault(true);
     window->cancelButton = cmdOK;
     cmdSysInfo = MakeButton(window, "cmdSysInfo", tr("&System Info..."), Twips::Rect(4275, 3075, 1245, 345));
+
+    // Beside the buttons, below the rule: the session's start, then the licence.
+    const QString autostartCaption = tr("Start Orvane when I &log in");
+    chkAutostart = new QCheckBox(autostartCaption, window);
+    chkAutostart->setObjectName(QStringLiteral("chkAutostart"));
+    chkAutostart->setGeometry(Twips::Rect(255, 2625, 3855, 345));
+    chkAutostart->setAccessibleName(QString(autostartCaption).remove(QLatin1Char('&')));
+    chkAutostart->setChecked(Autostart::IsOn());
+    FitCaption(chkAutostart);
+    lblLicence = MakeLabel(window, "lblLicence", tr("Free software: GNU GPL, version 3 or later"),
+                           Twips::Rect(255, 3075, 3855, 345));
+    lblLicence->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A longer translation takes a second line, in a smaller font if it must.
+    lblLicence->setWordWrap(true);
+    TextFit::FitText(lblLicence);
+
     QWidget::setTabOrder(cmdOK, cmdSysInfo);
+    QWidget::setTabOrder(cmdSysInfo, chkAutostart);
     cmdOK->setFocus();
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdSysInfo, &QPushButton::clicked, this, [this] { cmdSysInfo_Click(); });
+    // Only what the user does writes: showing the state on opening does not.
+    connect(chkAutostart, &QCheckBox::clicked, this, [this] { chkAutostart_Click(); });
     return window;
 }
 
@@ -190,6 +224,8 @@ void frmAbout::ForgetControls()
     Line1 = {};
     cmdOK = nullptr;
     cmdSysInfo = nullptr;
+    chkAutostart = nullptr;
+    lblLicence = nullptr;
 }
 
 void frmAbout::cmdOK_Click()
@@ -200,6 +236,28 @@ void frmAbout::cmdOK_Click()
 void frmAbout::cmdSysInfo_Click()
 {
     StartSysInfo();
+}
+
+void frmAbout::chkAutostart_Click()
+{
+    if (!chkAutostart)
+        return;
+    const bool wanted = chkAutostart->isChecked();
+    const Autostart::Change change = Autostart::Set(wanted);
+    if (!change.made) {
+        const QString path = QDir::toNativeSeparators(Autostart::EntryPath());
+        if (wanted)
+            //: %1 is the file in the desktop's autostart folder, %2 the system's reason.
+            ShowMessage(tr("Orvane cannot be set to start when you log in: %1 could not be written (%2).")
+                            .arg(path, change.reason));
+        else
+            //: %1 is the file in the desktop's autostart folder, %2 the system's reason.
+            ShowMessage(tr("Orvane will still start when you log in: %1 could not be removed (%2).")
+                            .arg(path, change.reason));
+    }
+    // The window may have gone while the message was up.
+    if (chkAutostart)
+        chkAutostart->setChecked(Autostart::IsOn());
 }
 
 QString frmAbout::UnavailableMessage()

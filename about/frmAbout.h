@@ -7,12 +7,15 @@
 
 #include <array>
 
+class QAbstractButton;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QFrame;
 
-// The About window: the program's icon, name, version and description, an OK button and a button that starts
-// the system information program. The class also finds and starts that program without its window loaded.
+// The About window: the program's icon, name, version, description and licence, an OK button, a button that
+// starts the system information program and a check box that makes Orvane start when the user logs in. The
+// class also finds and starts that program without its window loaded.
 class frmAbout : public Form {
     Q_OBJECT
 public:
@@ -31,6 +34,9 @@ public:
 
     void cmdOK_Click();
     void cmdSysInfo_Click();
+    // Writes or removes the autostart entry as the box now says; a failure is told, and the box then shows
+    // what is so.
+    void chkAutostart_Click();
 
     QLabel* picIcon = nullptr;
     QLabel* lblAppTitle = nullptr;
@@ -39,6 +45,8 @@ public:
     std::array<QFrame*, 2> Line1{};
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdSysInfo = nullptr;
+    QCheckBox* chkAutostart = nullptr;
+    QLabel* lblLicence = nullptr;
 
 protected:
     QWidget* CreateWindow() override;

@@ -53,8 +53,8 @@ package_packages=(
 # The tests: a real X server driven by real input, two window managers, monitors, screenshots, the pictures'
 # checker, a Wayland compositor with XWayland, the selection read from the command line, a private bus with a
 # stand-in login manager, the accessibility bus and its Python client, the Windows cross-compiler with Wine to
-# run what it builds, the package tools for the package test, and heaptrack for the soak's view of the heap
-# (bench/README.md).
+# run what it builds, the package tools and lintian for the package test, and heaptrack for the soak's view of
+# the heap (bench/README.md).
 test_packages=(
     python3
     xvfb
@@ -80,6 +80,7 @@ test_packages=(
     wine
     wine64
     heaptrack
+    lintian
     "${package_packages[@]}"
 )
 

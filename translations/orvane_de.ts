@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>Autostart</name>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+</context>
+<context>
     <name>BrowserWindows</name>
     <message>
         <source>The web browser has ended unexpectedly, and its windows have closed. Choose Web to open a new one.</source>
@@ -631,6 +638,24 @@
         <source>Version %1</source>
         <extracomment>%1 is the program&apos;s major and minor version number, such as 3.0.</extracomment>
         <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Start Orvane when I &amp;log in</source>
+        <translation>Orvane beim &amp;Anmelden starten</translation>
+    </message>
+    <message>
+        <source>Free software: GNU GPL, version 3 or later</source>
+        <translation>Freie Software: GNU GPL, Version 3 oder neuer</translation>
+    </message>
+    <message>
+        <source>Orvane cannot be set to start when you log in: %1 could not be written (%2).</source>
+        <extracomment>%1 is the file in the desktop&apos;s autostart folder, %2 the system&apos;s reason.</extracomment>
+        <translation>Orvane kann nicht beim Anmelden gestartet werden: %1 konnte nicht geschrieben werden (%2).</translation>
+    </message>
+    <message>
+        <source>Orvane will still start when you log in: %1 could not be removed (%2).</source>
+        <extracomment>%1 is the file in the desktop&apos;s autostart folder, %2 the system&apos;s reason.</extracomment>
+        <translation>Orvane startet weiterhin beim Anmelden: %1 konnte nicht entfernt werden (%2).</translation>
     </message>
 </context>
 <context>

@@ -1,29 +1,39 @@
 // The About window: its controls as designed, its keys, closing and reopening, the modal show over its owner,
-// "&System Info..." leaving it open, what assistive technology is told of it, and its texts in a longer
-// language.
+// "&System Info..." leaving it open, the check box that writes and removes the autostart entry, what
+// assistive technology is told of it, and its texts in a longer language.
 #include "AccessibleChecks.h"
+#include "Autostart.h"
 #include "Decoration.h"
 #include "Fakes.h"
 #include "InstalledRegistry.h"
 #include "LongerTranslation.h"
 #include "Placement.h"
 #include "ProgramVersion.h"
+#include "ScopedVariable.h"
 #include "ScriptedRegistry.h"
 #include "Twips.h"
 #include "frmAbout.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 struct Fixture {
+    // The user's configuration folder, where the autostart folder lies; empty, so the entry is not there.
+    QTemporaryDir config;
+    ScopedVariable configHome{"XDG_CONFIG_HOME", config.path().toLocal8Bit()};
     FakeServices services;
     DefaultForms forms;
     ScriptedRegistry registry; // empty: system information is unavailable
@@ -66,10 +76,36 @@ bool ShowActive(frmAbout& about)
     return QTest::qWaitForWindowActive(about.Window());
 }
 
-// The width a button's caption may take without touching its edges.
-int CaptionRoom(const QPushButton* button)
+// The width a button's caption may take without touching its edges, or a check box's beside its indicator.
+int CaptionRoom(const QAbstractButton* button)
 {
+    if (qobject_cast<const QCheckBox*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        return button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width();
+    }
     return button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+}
+
+// The entry a desktop runs at login, as the About window must write it.
+const QByteArray ExpectedEntry = "[Desktop Entry]\n"
+                                 "Type=Application\n"
+                                 "Name=Orvane\n"
+                                 "Comment=Starts the Orvane launcher bar when you log in\n"
+                                 "Exec=orvane\n"
+                                 "Icon=orvane\n"
+                                 "Terminal=false\n";
+
+QString EntryIn(const QTemporaryDir& config)
+{
+    return config.filePath(QStringLiteral("autostart/orvane.desktop"));
+}
+
+bool WriteFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+           file.write(text) == text.size();
 }
 } // namespace
 
@@ -80,6 +116,15 @@ private slots:
     void controls();
     void window();
     void tabOrder();
+    void autostartShownOnOpen_data();
+    void autostartShownOnOpen();
+    void autostartTickedAndUnticked_data();
+    void autostartTickedAndUnticked();
+    void autostartFailureTold_data();
+    void autostartFailureTold();
+    void autostartFolder_data();
+    void autostartFolder();
+    void autostartForAssistiveTechnology();
     void closing_data();
     void closing();
     void sysInfoLeavesWindowOpen_data();
@@ -120,6 +165,10 @@ void TestFrmAbout::controls_data()
     QTest::newRow("cmdOK") << "cmdOK" << QRect(4260, 2625, 1260, 345) << "OK" << none << none;
     QTest::newRow("cmdSysInfo") << "cmdSysInfo" << QRect(4275, 3075, 1245, 345) << "&System Info..." << none
                                 << none;
+    QTest::newRow("chkAutostart") << "chkAutostart" << QRect(255, 2625, 3855, 345)
+                                  << "Start Orvane when I &log in" << none << none;
+    QTest::newRow("lblLicence") << "lblLicence" << QRect(255, 3075, 3855, 345)
+                                << "Free software: GNU GPL, version 3 or later" << none << none;
 }
 
 void TestFrmAbout::controls()
@@ -134,14 +183,15 @@ void TestFrmAbout::controls()
     f.about.Load();
     const QList<QWidget*> controls{f.about.picIcon,        f.about.lblAppTitle, f.about.Label1,
                                    f.about.lblDescription, f.about.Line1[1],    f.about.Line1[0],
-                                   f.about.cmdOK,          f.about.cmdSysInfo};
+                                   f.about.cmdOK,          f.about.cmdSysInfo,  f.about.chkAutostart,
+                                   f.about.lblLicence};
     auto* control = f.about.Window()->findChild<QWidget*>(name);
     QVERIFY(control);
     QVERIFY(controls.contains(control));
     QCOMPARE(control->geometry(), Twips::Rect(twips.x(), twips.y(), twips.width(), twips.height()));
     if (auto* label = qobject_cast<QLabel*>(control))
         QCOMPARE(label->text(), text);
-    if (auto* button = qobject_cast<QPushButton*>(control))
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
         QCOMPARE(button->text(), text);
     if (fill.isValid()) {
         QVERIFY(control->autoFillBackground());
@@ -175,13 +225,159 @@ void TestFrmAbout::tabOrder()
     Fixture f;
     QVERIFY(ShowActive(f.about));
     QCOMPARE(QApplication::focusWidget(), f.about.cmdOK);
-    const std::vector<std::pair<Qt::Key, QPushButton*>> steps{{Qt::Key_Tab, f.about.cmdSysInfo},
-                                                              {Qt::Key_Tab, f.about.cmdOK},
-                                                              {Qt::Key_Backtab, f.about.cmdSysInfo}};
+    const std::vector<std::pair<Qt::Key, QWidget*>> steps{{Qt::Key_Tab, f.about.cmdSysInfo},
+                                                          {Qt::Key_Tab, f.about.chkAutostart},
+                                                          {Qt::Key_Tab, f.about.cmdOK},
+                                                          {Qt::Key_Backtab, f.about.chkAutostart},
+                                                          {Qt::Key_Backtab, f.about.cmdSysInfo}};
     for (const auto& [key, next] : steps) {
         QTest::keyClick(QApplication::focusWidget(), key);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+}
+
+void TestFrmAbout::autostartShownOnOpen_data()
+{
+    QTest::addColumn<QByteArray>("entry"); // null: none
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("NoEntry") << QByteArray() << false;
+    QTest::newRow("Entry") << ExpectedEntry << true;
+    QTest::newRow("EntryOfAnotherHand")
+        << QByteArray("[Desktop Entry]\nType=Application\nExec=orvane --lock\n") << true;
+    QTest::newRow("HiddenEntry") << QByteArray(ExpectedEntry + "Hidden = true\n") << false;
+    QTest::newRow("HiddenElsewhere") << QByteArray(ExpectedEntry + "[Desktop Action x]\nHidden=true\n")
+                                     << true;
+}
+
+void TestFrmAbout::autostartShownOnOpen()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, ticked);
+
+    Fixture f;
+    if (!entry.isNull())
+        QVERIFY(WriteFile(EntryIn(f.config), entry));
+    f.about.Load();
+    QCOMPARE(f.about.chkAutostart->isChecked(), ticked);
+    // Showing the state changes nothing.
+    QCOMPARE(QFileInfo::exists(EntryIn(f.config)), !entry.isNull());
+}
+
+void TestFrmAbout::autostartTickedAndUnticked_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Click") << "click";
+    QTest::newRow("Space") << "space";
+    QTest::newRow("AltL") << "alt+l";
+}
+
+void TestFrmAbout::autostartTickedAndUnticked()
+{
+    QFETCH(QString, action);
+
+    Fixture f;
+    QVERIFY(ShowActive(f.about));
+    QCheckBox* box = f.about.chkAutostart;
+    QVERIFY(!box->isChecked());
+    const auto press = [&] {
+        if (action == QLatin1String("click")) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        } else if (action == QLatin1String("space")) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+        }
+    };
+    const QString path = EntryIn(f.config);
+    press();
+    QTRY_VERIFY(QFileInfo::exists(path));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), ExpectedEntry);
+    QVERIFY(box->isChecked());
+    // Nothing but the entry is left in the folder: it was written under another name and renamed.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("orvane.desktop")});
+
+    press();
+    QTRY_VERIFY(!QFileInfo::exists(path));
+    QVERIFY(!box->isChecked());
+    QVERIFY(f.services.messages.shown.empty());
+    QVERIFY(f.about.IsVisible());
+}
+
+void TestFrmAbout::autostartFailureTold_data()
+{
+    // What stands in the way (also for root, whom no folder's mode stops), and what the box shows afterwards.
+    QTest::addColumn<bool>("ticking");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("AutostartIsAFile")
+        << true << "Orvane cannot be set to start when you log in: %1 could not be written";
+    QTest::newRow("EntryIsAFolder") << false
+                                    << "Orvane will still start when you log in: %1 could not be removed";
+}
+
+void TestFrmAbout::autostartFailureTold()
+{
+    QFETCH(bool, ticking);
+    QFETCH(QString, told);
+
+    Fixture f;
+    const QString path = EntryIn(f.config);
+    if (ticking)
+        QVERIFY(WriteFile(f.config.filePath(QStringLiteral("autostart")), "not a folder"));
+    else
+        QVERIFY(WriteFile(path + QStringLiteral("/inside"), "a folder that cannot simply be removed"));
+    QVERIFY(ShowActive(f.about));
+    QCOMPARE(f.about.chkAutostart->isChecked(), !ticking);
+    QTest::mouseClick(f.about.chkAutostart, Qt::LeftButton, {},
+                      QPoint(8, f.about.chkAutostart->height() / 2));
+
+    QTRY_COMPARE(int(f.services.messages.shown.size()), 1);
+    const auto& message = f.services.messages.shown.back();
+    QCOMPARE(message.title, QStringLiteral("Orvane"));
+    QVERIFY2(message.text.startsWith(told.arg(QDir::toNativeSeparators(path)) + QStringLiteral(" (")),
+             qPrintable(message.text));
+    // The reason is there, not only the parentheses.
+    QVERIFY2(!message.text.endsWith(QStringLiteral("().")), qPrintable(message.text));
+    // The box shows what is so, not what was asked.
+    QCOMPARE(f.about.chkAutostart->isChecked(), !ticking);
+}
+
+void TestFrmAbout::autostartFolder_data()
+{
+    QTest::addColumn<QByteArray>("configHome"); // null: unset
+    QTest::addColumn<QString>("entry");
+    const QString home = QDir::homePath();
+    QTest::newRow("Given") << QByteArray("/somewhere/config") << "/somewhere/config/autostart/orvane.desktop";
+    QTest::newRow("Unset") << QByteArray() << home + QStringLiteral("/.config/autostart/orvane.desktop");
+    QTest::newRow("Empty") << QByteArray("") << home + QStringLiteral("/.config/autostart/orvane.desktop");
+    // The base directory rules ignore a relative path.
+    QTest::newRow("Relative") << QByteArray("config")
+                              << home + QStringLiteral("/.config/autostart/orvane.desktop");
+}
+
+void TestFrmAbout::autostartFolder()
+{
+    QFETCH(QByteArray, configHome);
+    QFETCH(QString, entry);
+    const ScopedVariable variable("XDG_CONFIG_HOME",
+                                  configHome.isNull() ? std::nullopt : std::optional(configHome));
+    QCOMPARE(Autostart::EntryPath(), entry);
+}
+
+void TestFrmAbout::autostartForAssistiveTechnology()
+{
+    Fixture f;
+    QVERIFY(ShowActive(f.about));
+    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(f.about.chkAutostart);
+    QVERIFY(seen);
+    QCOMPARE(seen->role(), QAccessible::CheckBox);
+    QCOMPARE(seen->text(QAccessible::Name), QStringLiteral("Start Orvane when I log in"));
+    QVERIFY(seen->state().focusable);
+    QVERIFY(!seen->state().checked);
+    QVERIFY(ReachedByTab(f.about.Window(), f.about.chkAutostart));
 }
 
 void TestFrmAbout::closing_data()
@@ -408,6 +604,8 @@ void TestFrmAbout::longerTranslationFits_data()
         {"lblDescription", QStringLiteral("A Simple little Windows 95 Helper bar")},
         {"cmdOK", QStringLiteral("OK")},
         {"cmdSysInfo", QStringLiteral("&System Info...")},
+        {"chkAutostart", QStringLiteral("Start Orvane when I &log in")},
+        {"lblLicence", QStringLiteral("Free software: GNU GPL, version 3 or later")},
         {"message", QStringLiteral("System Information Is Unavailable At This Time")},
     };
     const std::vector<std::pair<int, bool>> languages{{LongerTranslation::GermanStretch, false}, {200, true}};
@@ -448,7 +646,7 @@ void TestFrmAbout::longerTranslationFits()
         else
             QVERIFY(label->sizeHint().width() <= label->width());
     } else {
-        auto* button = window->findChild<QPushButton*>(what);
+        auto* button = window->findChild<QAbstractButton*>(what);
         QVERIFY(button);
         // What is shown stays inside the button; what is cut off is in the tooltip, and a screen reader says
         // it all. The access key still presses the button.

@@ -23,7 +23,7 @@ if [ "$(id -u)" -ne 0 ]; then
     as_root=(sudo -n)
 fi
 apt_get() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=900 "$@"; }
-for tool in cpack dpkg-deb dpkg-shlibdeps file apt-get Xvfb xdotool python3 readelf; do
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file apt-get Xvfb xdotool python3 readelf lintian; do
     command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup.sh test installs it)"
 done
 [ -x "$wm_close" ] || fail "the close-box helper '$wm_close' was not built (it needs the xcb headers)"
@@ -55,11 +55,15 @@ trap put_back EXIT
 echo "Packing the build tree"
 cpack --config "$build/CPackConfig.cmake" -B "$work/pack" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-# The one version is project()'s; the package must carry it.
+upstream_version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+revision=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_RELEASE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+# The one version is project()'s; the package carries it with the package's own revision.
 project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$project_version" ] || fail "no CMAKE_PROJECT_VERSION in $build/CMakeCache.txt"
-[ "$version" = "$project_version" ] || fail "CPack packs version '$version', project() gives $project_version"
+[ "$upstream_version" = "$project_version" ] ||
+    fail "CPack packs version '$upstream_version', project() gives $project_version"
+[[ "$revision" =~ ^[0-9]+$ ]] || fail "the package's revision is '$revision', not a number"
+version=$project_version-$revision
 arch=$(dpkg --print-architecture)
 deb=$work/pack/orvane_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no orvane_${version}_${arch}.deb; cpack wrote: $(ls "$work/pack")"
@@ -77,7 +81,8 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libssl3 li
     echo "$depends" | grep -Eq "(^|, )${library//+/\\+} \(>= [^)]+\)" ||
         fail "Depends lacks $library with a version: $depends"
 done
-for runtime in qt6-qpa-plugins fonts-liberation; do
+# Qt's own translations too: without them Qt's dialogs stay English in a German program.
+for runtime in qt6-qpa-plugins fonts-liberation qt6-translations-l10n; do
     echo "$depends" | grep -Eq "(^|, )$runtime(,|$)" || fail "Depends lacks $runtime: $depends"
 done
 if echo "$depends" | grep -q -- '-dev'; then fail "Depends names a development package: $depends"; fi
@@ -85,6 +90,10 @@ conffiles=$(dpkg-deb -I "$deb" conffiles) || fail "the package has no conffiles"
 settings=/etc/orvane/orvane-installation.ini
 [ "$conffiles" = "$settings" ] || fail "conffiles are: $conffiles"
 dpkg-deb -I "$deb" md5sums >/dev/null || fail "the package has no md5sums"
+# The modules in /usr/lib/orvane are loaded by path: nothing needs ldconfig, so no maintainer script runs it.
+dpkg-deb --ctrl-tarfile "$deb" >"$work/control.tar"
+control_files=$(tar -tf "$work/control.tar" | sed 's|^\./||' | grep . | sort | tr '\n' ' ')
+[ "$control_files" = "conffiles control md5sums " ] || fail "the control area holds: $control_files"
 
 echo "File list"
 dpkg-deb -c "$deb" >"$work/contents"
@@ -96,6 +105,7 @@ expected="/etc/orvane/orvane-installation.ini
 /usr/lib/orvane/orvane-watcher
 /usr/libexec/orvane-bar
 /usr/share/applications/orvane.desktop
+/usr/share/doc/orvane/changelog.Debian.gz
 /usr/share/doc/orvane/copyright
 /usr/share/icons/hicolor/128x128/apps/orvane.png
 /usr/share/icons/hicolor/256x256/apps/orvane.png
@@ -134,11 +144,50 @@ done
 cmp -s "$work/tree$settings" "$source_dir/resources/orvane-installation.ini" ||
     fail "the installed settings differ from resources/orvane-installation.ini"
 gzip -t "$work/tree/usr/share/man/man1/orvane.1.gz" || fail "the manual page is no valid gzip file"
-zcat "$work/tree/usr/share/man/man1/orvane.1.gz" | grep -q '^\.TH ORVANE 1 .*Orvane '"$version" ||
+zcat "$work/tree/usr/share/man/man1/orvane.1.gz" | grep -q '^\.TH ORVANE 1 .*Orvane '"$project_version" ||
     fail "the manual page has no title line for this version"
+# The licence: GPL-3+ in the machine-readable form, pointing to Debian's copy of the text.
+copyright=$work/tree/usr/share/doc/orvane/copyright
+head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: GPL-3+' "$copyright" || fail "the copyright file does not say GPL-3+"
+grep -q '/usr/share/common-licenses/GPL-3\.' "$copyright" || fail "the copyright file does not name /usr/share/common-licenses/GPL-3"
+if grep -qi 'all-rights-reserved' "$copyright"; then fail "the copyright file still reserves all rights"; fi
+cmp -s "$source_dir/LICENSE" /usr/share/common-licenses/GPL-3 || fail "LICENSE is not the text of the GPL, version 3"
+# The changelog: compressed without a name or time stamp, its latest entry for this very version.
+changelog=$work/tree/usr/share/doc/orvane/changelog.Debian.gz
+gzip -t "$changelog" || fail "changelog.Debian.gz is no valid gzip file"
+[ "$(od -An -tx1 -j3 -N5 "$changelog" | tr -d ' ')" = 0000000000 ] ||
+    fail "changelog.Debian.gz keeps a name or a time stamp in its gzip header"
+changelog_version=$(zcat "$changelog" | dpkg-parsechangelog -l- -SVersion) || fail "dpkg-parsechangelog cannot read the changelog"
+[ "$changelog_version" = "$version" ] || fail "the changelog's latest entry is for $changelog_version, the package is $version"
+
 grep -qx 'Exec=orvane' "$work/tree/usr/share/applications/orvane.desktop" &&
     grep -qx 'Icon=orvane' "$work/tree/usr/share/applications/orvane.desktop" ||
     fail "the desktop entry does not start orvane with its icon"
+
+echo "Lintian"
+# Every error and warning fails the test, but for these, which the project cannot mend itself:
+# - no-manual-page for /usr/libexec/orvane-bar: a program in libexec is started by /usr/bin/orvane only, and
+#   Debian asks manual pages for the commands on the user's path;
+# - bogus-mail-host, in the Maintainer field and the changelog, while the maintainer is the placeholder of
+#   cmake/Packaging.cmake (ORVANE_PACKAGE_MAINTAINER): the project has no maintainer's address yet;
+# - initial-upload-closes-no-bugs: Debian's archive wants a first upload to close its request-for-packaging bug,
+#   and this package was never filed there, so there is no bug to close.
+# The findings are judged here, so lintian's own status says only whether it could check the package at all.
+lintian --fail-on none --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian could not check the package: $(cat "$work/lintian.log")"
+placeholder='Orvane developers <orvane@localhost>'
+accepted=('^W: orvane: no-manual-page \[usr/libexec/orvane-bar\]$'
+    '^W: orvane: initial-upload-closes-no-bugs \[usr/share/doc/orvane/changelog\.Debian\.gz:1\]$')
+if [ "$(field Maintainer)" = "$placeholder" ]; then
+    accepted+=('^E: orvane: bogus-mail-host Maintainer orvane@localhost$'
+        '^E: orvane: bogus-mail-host-in-debian-changelog orvane@localhost \(for version [^)]*\) \[usr/share/doc/orvane/changelog\.Debian\.gz:[0-9]+\]$')
+fi
+unexpected=$(grep -E '^[EWX]: ' "$work/lintian.log" | grep -Ev "$(IFS='|'; echo "${accepted[*]}")" || true)
+[ -z "$unexpected" ] || fail "lintian finds:
+$unexpected"
+sed 's/^/lintian: /' "$work/lintian.log"
 
 echo "Installing with apt-get"
 # Whatever apt-get would bring in besides the package is removed again afterwards.
