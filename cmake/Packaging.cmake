@@ -46,7 +46,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 # The installation settings are the administrator's to edit: dpkg keeps an edited copy across upgrades.
-file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/orvane/orvane-installation.ini\n")
+file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/orvane/orvane-installation.ini\n/etc/pam.d/orvane\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

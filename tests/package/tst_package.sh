@@ -88,7 +88,8 @@ done
 if echo "$depends" | grep -q -- '-dev'; then fail "Depends names a development package: $depends"; fi
 conffiles=$(dpkg-deb -I "$deb" conffiles) || fail "the package has no conffiles"
 settings=/etc/orvane/orvane-installation.ini
-[ "$conffiles" = "$settings" ] || fail "conffiles are: $conffiles"
+[ "$conffiles" = "$settings
+/etc/pam.d/orvane" ] || fail "conffiles are: $conffiles"
 dpkg-deb -I "$deb" md5sums >/dev/null || fail "the package has no md5sums"
 # The modules in /usr/lib/orvane are loaded by path: nothing needs ldconfig, so no maintainer script runs it.
 dpkg-deb --ctrl-tarfile "$deb" >"$work/control.tar"
@@ -98,6 +99,7 @@ control_files=$(tar -tf "$work/control.tar" | sed 's|^\./||' | grep . | sort | t
 echo "File list"
 dpkg-deb -c "$deb" >"$work/contents"
 expected="/etc/orvane/orvane-installation.ini
+/etc/pam.d/orvane
 /usr/bin/orvane
 /usr/lib/orvane/liborvane_crypto.so
 /usr/lib/orvane/liborvane_pam.so
@@ -141,6 +143,8 @@ for binary in usr/bin/orvane usr/libexec/orvane-bar usr/lib/orvane/liborvane_cry
         fail "$binary keeps a library search path: $(readelf -d "$work/tree/$binary" | grep -E 'R(UN)?PATH')"
     fi
 done
+cmp -s "$work/tree/etc/pam.d/orvane" "$source_dir/resources/pam/orvane" ||
+    fail "the installed PAM service differs from resources/pam/orvane"
 cmp -s "$work/tree$settings" "$source_dir/resources/orvane-installation.ini" ||
     fail "the installed settings differ from resources/orvane-installation.ini"
 gzip -t "$work/tree/usr/share/man/man1/orvane.1.gz" || fail "the manual page is no valid gzip file"
@@ -242,8 +246,8 @@ apt_get remove orvane >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "
 # Removing keeps the administrator's settings, as for every Debian package; purging takes them too.
 [ "$(package_state)" = config-files ] || fail "after apt-get remove the package is '$(package_state)'"
 while read -r path; do
-    if [ "$path" = "$settings" ]; then
-        [ -f "$path" ] || fail "apt-get remove took the installation settings, which dpkg keeps until a purge"
+    if [ "$path" = "$settings" ] || [ "$path" = /etc/pam.d/orvane ]; then
+        [ -f "$path" ] || fail "apt-get remove took $path, a conffile, which dpkg keeps until a purge"
     elif [ -e "$path" ] || [ -L "$path" ]; then
         fail "apt-get remove left $path"
     fi
