@@ -1,9 +1,12 @@
 #include "WindowRoles.h"
 
 #include <QAccessibleWidget>
+#include <QVariant>
 #include <QWidget>
 
 namespace {
+constexpr char DialogProperty[] = "orvaneDialog";
+
 class WindowInterface : public QAccessibleWidget {
 public:
     explicit WindowInterface(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
@@ -43,10 +46,15 @@ void Install()
     Q_UNUSED(installed);
 }
 
+void MarkDialog(QWidget* window)
+{
+    window->setProperty(DialogProperty, true);
+}
+
 bool IsDialog(const QWidget* window)
 {
     const Qt::WindowType type = window->windowType();
-    return type == Qt::Dialog || type == Qt::Sheet || window->isModal() ||
-           window->windowModality() != Qt::NonModal || window->parentWidget() != nullptr;
+    return window->property(DialogProperty).toBool() || type == Qt::Dialog || type == Qt::Sheet ||
+           window->isModal() || window->windowModality() != Qt::NonModal || window->parentWidget() != nullptr;
 }
 } // namespace WindowRoles
