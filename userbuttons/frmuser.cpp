@@ -152,11 +152,13 @@ void frmuser::CreateCommandFrame(QWidget* window)
 
     lblmodti = new QLabel(tr("Mode:"), framcmnd);
     lblmodti->setGeometry(Twips::Rect(120, 2040, 1095, 255));
-    lblmode = new QLabel(ModeText(RunMode), framcmnd);
-    lblmode->setGeometry(Twips::Rect(120, 2280, 735, 255));
     // Two labels to the eye, one text to a screen reader: the title carries "Mode: Run", the mode's own label
-    // is skipped, so the mode is never heard without what it is.
+    // is skipped, so the mode is never heard without what it is. Marked before it has a text: a text given
+    // while assistive technology listens makes Qt's own interface for the label, which it then keeps.
+    lblmode = new QLabel(framcmnd);
     Decoration::Mark(lblmode);
+    lblmode->setText(ModeText(RunMode));
+    lblmode->setGeometry(Twips::Rect(120, 2280, 735, 255));
     lblmodti->setAccessibleName(ModeHeard(RunMode));
 
     // The run button shows a second picture while it is held down. That one is small and is shown at its own
