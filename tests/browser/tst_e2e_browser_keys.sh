@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The browser window's keys, typed as a person types them (xdotool) into the real program on an X server of its
+# own under icewm, on pages served from 127.0.0.1, with the keyboard in the page and in the address box: Ctrl+L
+# puts the keyboard into the address box with its text selected, so what is typed next replaces it; Alt+Left
+# and Alt+Right go back and forward; F5 loads the page again; Ctrl+W closes the window. In the Downloads
+# window Escape closes it. From the page's link to the address box every Tab shows where the focus went: the
+# window looks different after each. The accessibility bus says where the focus is; it is only read, never
+# used to press anything.
+# Usage: tst_e2e_browser_keys.sh ORVANE WEBENGINE_MODULE
+set -euo pipefail
+ORVANE=$1
+WEBENGINE_MODULE=$2
+
+# shellcheck source=../e2e/a11y_session.sh
+source "$(dirname "$0")/../e2e/a11y_session.sh" "$@"
+command -v compare >/dev/null && command -v import >/dev/null ||
+    fail "ImageMagick's import and compare, which this test needs, are not installed"
+start_desktop
+# shellcheck source=browser_session.sh
+source "$(dirname "$0")/browser_session.sh"
+head -c 30000 /dev/urandom >"$work/site/archive.zip"
+start_bar
+
+# Pixels that must change from one Tab stop to the next: a flat button's own hint of its focus changes some
+# fifty, a focus frame round the smallest control (the page's link) some hundreds.
+least_change=100
+# How long a person takes between two keys, and after a click, before the next key.
+pause=0.4
+
+window=
+find_window() {
+    window=$(windows_named "$1" | head -n1)
+    [ -n "$window" ]
+}
+has_keyboard() { [ -n "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# What the browser process's accessibility bus says.
+browser_a11y() { timeout 60 "$python" "$e2e_folder/atspi_tree.py" "$browser_pid" "$@"; }
+# Where the focus is in the browser process, as a screen reader says it.
+focus_now=
+focus_is() {
+    local status=0
+    focus_now=$(browser_a11y focus "$@") || status=$?
+    [ "$status" -le 1 ] || fail "where the focus is could not be read (status $status): $focus_now"
+    return "$status"
+}
+# A person's click on the page, below its link: the keyboard goes into the page.
+click_page() {
+    xdotool mousemove --window "$window" 150 250 click 1
+    sleep "$pause"
+}
+# Ctrl+L, then an address typed, then Enter.
+address_by_keys() {
+    xdotool key ctrl+l
+    sleep "$pause"
+    xdotool type --delay 30 "$1"
+    xdotool key Return
+}
+in_address_box() { focus_is --role "combo box" || focus_is --role text; }
+requests_for() { grep -c "\"GET /$1 " "$work/http.log" || true; }
+
+echo "Web opens the home page"
+web
+wait_for 60 find_window "First page" || fail "no browser window captioned \"First page\" appeared"
+first=$window
+browser_pid=$(xprop -id "$window" _NET_WM_PID | awk '/=/ {print $NF}')
+[ -n "$browser_pid" ] || fail "the browser window names no process"
+wait_for 10 has_keyboard "$window" || fail "the browser window did not get the keyboard"
+
+echo "Ctrl+L in the page: the address box has the keyboard and its text selected"
+click_page
+xdotool key ctrl+l
+wait_for 10 in_address_box || problem "Ctrl+L did not put the keyboard into the address box: $focus_now"
+xdotool type --delay 30 "$site/second.html"
+xdotool key Return
+if wait_for 30 find_window "Second page"; then
+    echo "ok: Ctrl+L, an address and Enter open it"
+else
+    problem "Ctrl+L, an address and Enter did not open it: the window is captioned $(xdotool getwindowname "$first")"
+    window=$first
+fi
+
+echo "Alt+Left and Alt+Right in the page"
+click_page
+xdotool key alt+Left
+wait_for 30 find_window "First page" && echo "ok: Alt+Left goes back" || problem "Alt+Left in the page did not go back"
+window=$first
+click_page
+xdotool key alt+Right
+wait_for 30 find_window "Second page" && echo "ok: Alt+Right goes forward" ||
+    problem "Alt+Right in the page did not go forward"
+window=$first
+
+echo "F5 in the page and in the address box"
+before=$(requests_for second.html)
+click_page
+xdotool key F5
+wait_for 20 eval '[ "$(requests_for second.html)" -gt "$before" ]' && echo "ok: F5 in the page loads it again" ||
+    problem "F5 in the page did not load it again"
+before=$(requests_for second.html)
+xdotool key ctrl+l
+sleep "$pause"
+xdotool key F5
+wait_for 20 eval '[ "$(requests_for second.html)" -gt "$before" ]' &&
+    echo "ok: F5 in the address box loads the page again" || problem "F5 in the address box did not load the page again"
+
+echo "Alt+Left in the address box"
+xdotool key ctrl+l
+sleep "$pause"
+xdotool key alt+Left
+wait_for 30 find_window "First page" && echo "ok: Alt+Left in the address box goes back" ||
+    problem "Alt+Left in the address box did not go back"
+window=$first
+
+echo "Tab from the page's link to the address box shows the focus at every stop"
+click_page
+xdotool key Tab
+sleep "$pause"
+import -window "$window" "$work/stop0.png"
+focus_is || true
+where=$focus_now
+reached=
+for stop in $(seq 1 12); do
+    xdotool key Tab
+    sleep "$pause"
+    import -window "$window" "$work/stop$stop.png"
+    focus_is || true
+    changed=$(compare -metric AE "$work/stop$((stop - 1)).png" "$work/stop$stop.png" null: 2>&1 || true)
+    if ! [ "${changed%% *}" -ge "$least_change" ] 2>/dev/null; then
+        problem "Tab from $where to $focus_now changed $changed pixels of the window, less than $least_change: the focus is not seen"
+    fi
+    where=$focus_now
+    if in_address_box; then
+        reached=1
+        break
+    fi
+done
+[ -n "$reached" ] && echo "ok: Tab reached the address box after $stop stops" ||
+    problem "Tab from the page's link never reached the address box; last at $focus_now"
+
+echo "Escape in the Downloads window"
+address_by_keys "$site/archive.zip"
+dialog=
+find_dialog() {
+    dialog=$(windows_named "Save As" | head -n1)
+    [ -n "$dialog" ]
+}
+wait_for 30 find_dialog || fail "no \"Save As\" dialog for the .zip"
+wait_for 10 has_keyboard "$dialog" || xdotool windowfocus --sync "$dialog"
+xdotool key Return
+downloads=
+wait_for 30 eval 'downloads=$(windows_named Downloads | head -n1); [ -n "$downloads" ]' ||
+    fail "the download is not listed"
+xdotool mousemove --window "$downloads" 10 10 click 1
+wait_for 10 has_keyboard "$downloads" || problem "a click in the Downloads window did not give it the keyboard"
+sleep "$pause"
+xdotool key Escape
+wait_for 10 eval '[ -z "$(windows_named Downloads)" ]' && echo "ok: Escape closes the Downloads window" ||
+    problem "Escape did not close the Downloads window"
+[ -n "$(windows_named "First page")" ] || problem "the browser window went with the Downloads window"
+
+echo "Ctrl+W in the page"
+window=$first
+click_page
+xdotool key ctrl+w
+wait_for 20 eval '[ -z "$(windows_named "First page")" ]' && echo "ok: Ctrl+W closes the window" ||
+    problem "Ctrl+W in the page did not close the window"
+alive || problem "the bar ended with the browser window"
+
+report_problems
+echo "1 passed, 0 failed"
