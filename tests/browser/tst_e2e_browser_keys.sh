@@ -56,7 +56,8 @@ address_by_keys() {
     xdotool key Return
 }
 in_address_box() { focus_is --role "combo box" || focus_is --role text; }
-requests_for() { grep -c "\"GET /$1 " "$work/http.log" || true; }
+# The pages asked of the server so far, whichever page the window shows.
+page_requests() { grep -c '"GET /[a-z]*\.html ' "$work/http.log" || true; }
 
 echo "Web opens the home page"
 web
@@ -91,16 +92,16 @@ wait_for 30 find_window "Second page" && echo "ok: Alt+Right goes forward" ||
 window=$first
 
 echo "F5 in the page and in the address box"
-before=$(requests_for second.html)
+before=$(page_requests)
 click_page
 xdotool key F5
-wait_for 20 eval '[ "$(requests_for second.html)" -gt "$before" ]' && echo "ok: F5 in the page loads it again" ||
+wait_for 20 eval '[ "$(page_requests)" -gt "$before" ]' && echo "ok: F5 in the page loads it again" ||
     problem "F5 in the page did not load it again"
-before=$(requests_for second.html)
+before=$(page_requests)
 xdotool key ctrl+l
 sleep "$pause"
 xdotool key F5
-wait_for 20 eval '[ "$(requests_for second.html)" -gt "$before" ]' &&
+wait_for 20 eval '[ "$(page_requests)" -gt "$before" ]' &&
     echo "ok: F5 in the address box loads the page again" || problem "F5 in the address box did not load the page again"
 
 echo "Alt+Left in the address box"
