@@ -21,8 +21,8 @@ source "$(dirname "$0")/browser_session.sh"
 head -c 30000 /dev/urandom >"$work/site/archive.zip"
 start_bar
 
-# Pixels that must change from one Tab stop to the next: a flat button's own hint of its focus changes some
-# fifty, a focus frame round the smallest control (the page's link) some hundreds.
+# Pixels that a Tab stop must change in the window as it looks with no focus shown: a flat button's own hint of
+# its focus changes some fifty, a focus frame round the smallest control (the page's link) some hundreds.
 least_change=100
 # How long a person takes between two keys, and after a click, before the next key.
 pause=0.4
@@ -80,6 +80,25 @@ else
     window=$first
 fi
 
+echo "Ctrl+L in the address box, after typing there: its text is selected again"
+xdotool key ctrl+l
+sleep "$pause"
+xdotool type --delay 30 "typed"
+xdotool key ctrl+l
+sleep "$pause"
+xdotool type --delay 30 "$site/third.html"
+xdotool key Return
+if wait_for 30 find_window "Third page"; then
+    echo "ok: Ctrl+L in the address box selects what was typed there"
+else
+    problem "Ctrl+L in the address box, an address and Enter did not open it: the window is captioned $(xdotool getwindowname "$first")"
+fi
+window=$first
+click_page
+xdotool key alt+Left
+wait_for 30 find_window "Second page" || problem "Alt+Left after the third page did not go back to the second"
+window=$first
+
 echo "Alt+Left and Alt+Right in the page"
 click_page
 xdotool key alt+Left
@@ -113,23 +132,19 @@ wait_for 30 find_window "First page" && echo "ok: Alt+Left in the address box go
 window=$first
 
 echo "Tab from the page's link to the address box shows the focus at every stop"
+# The window with the keyboard in the page, where nothing shows a focus: each stop must look different.
 click_page
-xdotool key Tab
-sleep "$pause"
-import -window "$window" "$work/stop0.png"
-focus_is || true
-where=$focus_now
+import -window "$window" "$work/unfocused.png"
 reached=
-for stop in $(seq 1 12); do
+for stop in $(seq 0 12); do
     xdotool key Tab
     sleep "$pause"
     import -window "$window" "$work/stop$stop.png"
     focus_is || true
-    changed=$(compare -metric AE "$work/stop$((stop - 1)).png" "$work/stop$stop.png" null: 2>&1 || true)
+    changed=$(compare -metric AE "$work/unfocused.png" "$work/stop$stop.png" null: 2>&1 || true)
     if ! [ "${changed%% *}" -ge "$least_change" ] 2>/dev/null; then
-        problem "Tab from $where to $focus_now changed $changed pixels of the window, less than $least_change: the focus is not seen"
+        problem "Tab to $focus_now changed $changed pixels of the window, less than $least_change: the focus is not seen"
     fi
-    where=$focus_now
     if in_address_box; then
         reached=1
         break
