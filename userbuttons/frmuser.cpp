@@ -51,7 +51,7 @@ QString ModeText(qint16 mode)
 // The mode as a screen reader says it, title and mode together.
 QString ModeHeard(qint16 mode)
 {
-    //: What a screen reader says for the two labels "Mode:" and the mode under it; %1 is the mode
+    //: What a screen reader says for the label Mode: and the mode under it, as one text; %1 is the mode
     return frmuser::tr("Mode: %1").arg(ModeText(mode));
 }
 

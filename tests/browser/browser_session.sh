@@ -50,3 +50,9 @@ web() { xdotool mousemove --window "$bar" 20 8 click 1; }
 corner() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x "," y}'
 }
+# Whether a visible window is captioned exactly so; $window is the first such.
+window=
+find_window() {
+    window=$(windows_named "$1" | head -n1)
+    [ -n "$window" ]
+}

@@ -16,11 +16,6 @@ source "$(dirname "$0")/browser_session.sh"
 head -c 30000 /dev/urandom >"$work/site/archive.zip"
 start_bar
 
-window=
-find_window() {
-    window=$(windows_named "$1" | head -n1)
-    [ -n "$window" ]
-}
 # The checks of a11y_session.sh, asked of the browser process instead of the bar.
 browser_check() {
     local orvane_pid=$browser_pid

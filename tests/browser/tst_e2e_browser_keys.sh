@@ -27,12 +27,6 @@ least_change=100
 # How long a person takes between two keys, and after a click, before the next key.
 pause=0.4
 
-window=
-find_window() {
-    window=$(windows_named "$1" | head -n1)
-    [ -n "$window" ]
-}
-has_keyboard() { [ -n "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # What the browser process's accessibility bus says.
 browser_a11y() { timeout 60 "$python" "$e2e_folder/atspi_tree.py" "$browser_pid" "$@"; }
 # Where the focus is in the browser process, as a screen reader says it.
@@ -155,12 +149,9 @@ done
 
 echo "Escape in the Downloads window"
 address_by_keys "$site/archive.zip"
-dialog=
-find_dialog() {
-    dialog=$(windows_named "Save As" | head -n1)
-    [ -n "$dialog" ]
-}
-wait_for 30 find_dialog || fail "no \"Save As\" dialog for the .zip"
+wait_for 30 find_window "Save As" || fail "no \"Save As\" dialog for the .zip"
+dialog=$window
+window=$first
 wait_for 10 has_keyboard "$dialog" || xdotool windowfocus --sync "$dialog"
 xdotool key Return
 downloads=
