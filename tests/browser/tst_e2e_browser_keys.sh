@@ -13,8 +13,9 @@ WEBENGINE_MODULE=$2
 
 # shellcheck source=../e2e/a11y_session.sh
 source "$(dirname "$0")/../e2e/a11y_session.sh" "$@"
-command -v compare >/dev/null && command -v import >/dev/null ||
-    fail "ImageMagick's import and compare, which this test needs, are not installed"
+for tool in compare import; do
+    command -v "$tool" >/dev/null || fail "ImageMagick's $tool, which this test needs, is not installed"
+done
 start_desktop
 # shellcheck source=browser_session.sh
 source "$(dirname "$0")/browser_session.sh"
@@ -52,6 +53,7 @@ address_by_keys() {
 in_address_box() { focus_is --role "combo box" || focus_is --role text; }
 # The pages asked of the server so far, whichever page the window shows.
 page_requests() { grep -c '"GET /[a-z]*\.html ' "$work/http.log" || true; }
+more_requests_than() { [ "$(page_requests)" -gt "$1" ]; }
 
 echo "Web opens the home page"
 web
@@ -96,33 +98,49 @@ window=$first
 echo "Alt+Left and Alt+Right in the page"
 click_page
 xdotool key alt+Left
-wait_for 30 find_window "First page" && echo "ok: Alt+Left goes back" || problem "Alt+Left in the page did not go back"
+if wait_for 30 find_window "First page"; then
+    echo "ok: Alt+Left goes back"
+else
+    problem "Alt+Left in the page did not go back"
+fi
 window=$first
 click_page
 xdotool key alt+Right
-wait_for 30 find_window "Second page" && echo "ok: Alt+Right goes forward" ||
+if wait_for 30 find_window "Second page"; then
+    echo "ok: Alt+Right goes forward"
+else
     problem "Alt+Right in the page did not go forward"
+fi
 window=$first
 
 echo "F5 in the page and in the address box"
 before=$(page_requests)
 click_page
 xdotool key F5
-wait_for 20 eval '[ "$(page_requests)" -gt "$before" ]' && echo "ok: F5 in the page loads it again" ||
+if wait_for 20 more_requests_than "$before"; then
+    echo "ok: F5 in the page loads it again"
+else
     problem "F5 in the page did not load it again"
+fi
 before=$(page_requests)
 xdotool key ctrl+l
 sleep "$pause"
 xdotool key F5
-wait_for 20 eval '[ "$(page_requests)" -gt "$before" ]' &&
-    echo "ok: F5 in the address box loads the page again" || problem "F5 in the address box did not load the page again"
+if wait_for 20 more_requests_than "$before"; then
+    echo "ok: F5 in the address box loads the page again"
+else
+    problem "F5 in the address box did not load the page again"
+fi
 
 echo "Alt+Left in the address box"
 xdotool key ctrl+l
 sleep "$pause"
 xdotool key alt+Left
-wait_for 30 find_window "First page" && echo "ok: Alt+Left in the address box goes back" ||
+if wait_for 30 find_window "First page"; then
+    echo "ok: Alt+Left in the address box goes back"
+else
     problem "Alt+Left in the address box did not go back"
+fi
 window=$first
 
 echo "Tab from the page's link to the address box shows the focus at every stop"
@@ -144,8 +162,11 @@ for stop in $(seq 0 12); do
         break
     fi
 done
-[ -n "$reached" ] && echo "ok: Tab reached the address box after $stop stops" ||
+if [ -n "$reached" ]; then
+    echo "ok: Tab reached the address box after $stop stops"
+else
     problem "Tab from the page's link never reached the address box; last at $focus_now"
+fi
 
 echo "Escape in the Downloads window"
 address_by_keys "$site/archive.zip"
@@ -161,16 +182,22 @@ xdotool mousemove --window "$downloads" 10 10 click 1
 wait_for 10 has_keyboard "$downloads" || problem "a click in the Downloads window did not give it the keyboard"
 sleep "$pause"
 xdotool key Escape
-wait_for 10 eval '[ -z "$(windows_named Downloads)" ]' && echo "ok: Escape closes the Downloads window" ||
+if wait_for 10 eval '[ -z "$(windows_named Downloads)" ]'; then
+    echo "ok: Escape closes the Downloads window"
+else
     problem "Escape did not close the Downloads window"
+fi
 [ -n "$(windows_named "First page")" ] || problem "the browser window went with the Downloads window"
 
 echo "Ctrl+W in the page"
 window=$first
 click_page
 xdotool key ctrl+w
-wait_for 20 eval '[ -z "$(windows_named "First page")" ]' && echo "ok: Ctrl+W closes the window" ||
+if wait_for 20 eval '[ -z "$(windows_named "First page")" ]'; then
+    echo "ok: Ctrl+W closes the window"
+else
     problem "Ctrl+W in the page did not close the window"
+fi
 alive || problem "the bar ended with the browser window"
 
 report_problems
