@@ -137,6 +137,7 @@ void ChooseRendering(BrowserRendering rendering)
     if (!flags.contains("--disable-gpu"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray(flags + " --disable-gpu").trimmed());
 }
+
 void ExposePagesToAccessibility()
 {
     // Qt WebEngine hands its pages to assistive technology on Linux only when asked by this variable, read

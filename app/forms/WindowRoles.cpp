@@ -55,6 +55,6 @@ bool IsDialog(const QWidget* window)
 {
     const Qt::WindowType type = window->windowType();
     return window->property(DialogProperty).toBool() || type == Qt::Dialog || type == Qt::Sheet ||
-           window->isModal() || window->windowModality() != Qt::NonModal || window->parentWidget() != nullptr;
+           window->windowModality() != Qt::NonModal || window->parentWidget() != nullptr;
 }
 } // namespace WindowRoles
