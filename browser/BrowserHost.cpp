@@ -5,8 +5,8 @@
 #include "FontWarmUp.h"
 #include "Form.h"
 #include "InstallationSettings.h"
-#include "Translations.h"
 #include "Services.h"
+#include "Translations.h"
 #include "WidgetServices.h"
 #include "frmBrowser.h"
 
@@ -137,6 +137,17 @@ void ChooseRendering(BrowserRendering rendering)
     if (!flags.contains("--disable-gpu"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray(flags + " --disable-gpu").trimmed());
 }
+
+void ExposePagesToAccessibility()
+{
+    // Qt WebEngine hands its pages to assistive technology on Linux only when asked by this variable, read
+    // before the engine starts; it then does so exactly when Qt's accessibility is on in this process, which
+    // Qt decides as it does in the bar (the desktop's accessibility bus, or
+    // QT_LINUX_ACCESSIBILITY_ALWAYS_ON). Without it a screen reader finds an empty view.
+    static constexpr char Variable[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+    if (!qEnvironmentVariableIsSet(Variable))
+        qputenv(Variable, "1");
+}
 } // namespace
 
 int RunBrowserProcess(int argc, char* argv[], BrowserRendering rendering)
@@ -151,6 +162,7 @@ int RunBrowserProcess(int argc, char* argv[], BrowserRendering rendering)
     }
 
     ChooseRendering(rendering);
+    ExposePagesToAccessibility();
     const FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);

@@ -12,16 +12,20 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace {
 // The window, in twips: client area and its designed top-left corner on the screen, where a new window opens
@@ -57,15 +61,48 @@ const QColor MaskColor(192, 192, 192);
 struct ToolButton {
     const char* key; // also the tooltip, translated
     QString picture;
+    // The key that does what the button does, from anywhere in the window; none where empty.
+    QKeySequence shortcut;
 };
 const std::array<ToolButton, 6> ToolButtons{{
-    {QT_TRANSLATE_NOOP("frmBrowser", "Back"), QStringLiteral(":/pictures/back.bmp")},
-    {QT_TRANSLATE_NOOP("frmBrowser", "Forward"), QStringLiteral(":/pictures/forward.bmp")},
-    {QT_TRANSLATE_NOOP("frmBrowser", "Stop"), QStringLiteral(":/pictures/stop.bmp")},
-    {QT_TRANSLATE_NOOP("frmBrowser", "Refresh"), QStringLiteral(":/pictures/refresh.bmp")},
-    {QT_TRANSLATE_NOOP("frmBrowser", "Home"), QStringLiteral(":/pictures/home.bmp")},
-    {QT_TRANSLATE_NOOP("frmBrowser", "Search"), QStringLiteral(":/pictures/search.bmp")},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Back"), QStringLiteral(":/pictures/back.bmp"),
+     QKeySequence(Qt::ALT | Qt::Key_Left)},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Forward"), QStringLiteral(":/pictures/forward.bmp"),
+     QKeySequence(Qt::ALT | Qt::Key_Right)},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Stop"), QStringLiteral(":/pictures/stop.bmp"), QKeySequence()},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Refresh"), QStringLiteral(":/pictures/refresh.bmp"),
+     QKeySequence(Qt::Key_F5)},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Home"), QStringLiteral(":/pictures/home.bmp"), QKeySequence()},
+    {QT_TRANSLATE_NOOP("frmBrowser", "Search"), QStringLiteral(":/pictures/search.bmp"), QKeySequence()},
 }};
+// The window's own keys: close it, and go to the address box with its text selected.
+const QKeySequence CloseKey(Qt::CTRL | Qt::Key_W);
+const QKeySequence AddressKey(Qt::CTRL | Qt::Key_L);
+
+// Draws the style's focus frame over a widget that has the keyboard focus, after the widget has drawn itself:
+// a tool bar's flat button shows its focus hardly at all, so Tab would seem to go nowhere.
+class FocusOutline : public QObject {
+public:
+    explicit FocusOutline(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Paint || !widget || !widget->hasFocus())
+            return QObject::eventFilter(watched, event);
+        // The widget's own drawing first, then the frame over it, within the same paint.
+        static_cast<QObject*>(widget)->event(event);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(widget);
+        // Styles draw the frame only for a focus the keyboard moved; here it is drawn whichever way it came.
+        frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+        frame.backgroundColor = widget->palette().color(QPalette::Button);
+        QPainter painter(widget);
+        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, widget);
+        return true;
+    }
+};
 
 QRect Rect(const QRect& twips)
 {
@@ -93,6 +130,7 @@ QWidget* frmBrowser::CreateWindow()
 
     CreateToolBar(window);
     CreateAddressArea(window);
+    CreateWindowKeys(window);
 
     viewError_.clear();
     brwWebBrowser = WebViews::Factory().Create(window, &viewError_);
@@ -130,6 +168,7 @@ void frmBrowser::CreateToolBar(QWidget* window)
     tbToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     imlIcons.clear();
+    auto* outline = new FocusOutline(tbToolBar);
     for (const ToolButton& button : ToolButtons) {
         const QPixmap picture = ListPicture(QPixmap(button.picture));
         imlIcons.append(picture);
@@ -138,6 +177,9 @@ void frmBrowser::CreateToolBar(QWidget* window)
         QAction* action = tbToolBar->addAction(ToolIcon(picture, button.picture), QString());
         // The key picks what the button does in every language.
         action->setData(QLatin1String(button.key));
+        // The window's context: the key works wherever in the window the focus is, the page included.
+        action->setShortcut(button.shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
         action->setToolTip(caption);
         // Without its picture a button would be an empty square; show its caption instead.
         if (picture.isNull())
@@ -152,10 +194,33 @@ void frmBrowser::CreateToolBar(QWidget* window)
             // focus where it was.
             widget->setAccessibleName(caption);
             widget->setFocusPolicy(Qt::TabFocus);
+            widget->installEventFilter(outline);
         }
     }
     connect(tbToolBar, &QToolBar::actionTriggered, this,
             [this](QAction* Button) { tbToolBar_ButtonClick(Button); });
+}
+
+void frmBrowser::CreateWindowKeys(QWidget* window)
+{
+    const auto addKey = [this, window](const QKeySequence& key, const std::function<void()>& run) {
+        auto* action = new QAction(window);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(action);
+        connect(action, &QAction::triggered, this, run);
+    };
+    // As the title bar's close box does.
+    addKey(CloseKey, [this] {
+        if (Window())
+            Window()->close();
+    });
+    addKey(AddressKey, [this] {
+        if (!cboAddress)
+            return;
+        cboAddress->setFocus(Qt::ShortcutFocusReason);
+        cboAddress->lineEdit()->selectAll();
+    });
 }
 
 QPoint frmBrowser::CascadePosition(QPoint designed, const QList<QPoint>& taken, int step)

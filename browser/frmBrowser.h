@@ -62,6 +62,8 @@ private:
     QList<QPoint> OpenWindowPositions() const;
     void CreateToolBar(QWidget* window);
     void CreateAddressArea(QWidget* window);
+    // Keys of the whole window that no button stands for.
+    void CreateWindowKeys(QWidget* window);
     // Selects a list entry as the user's pick would, raising the address box's selection event.
     void SelectEntry(int index);
     void SetCaption(const QString& caption);

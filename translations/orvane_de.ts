@@ -946,6 +946,11 @@
         <source>Move Do&amp;wn</source>
         <translation>Nach &amp;unten</translation>
     </message>
+    <message>
+        <source>Mode: %1</source>
+        <extracomment>What a screen reader says for the label Mode: and the mode under it, as one text; %1 is the mode</extracomment>
+        <translation>Modus: %1</translation>
+    </message>
 </context>
 <context>
     <name>screenlock</name>

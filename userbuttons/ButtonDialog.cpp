@@ -9,6 +9,7 @@
 #include "Services.h"
 #include "Twips.h"
 #include "WindowKinds.h"
+#include "WindowRoles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,7 @@ ButtonDialog::ButtonDialog(const QString& title, int leftTwips, int topTwips)
 QWidget* ButtonDialog::CreateWindow()
 {
     auto* window = NewOffTaskBarWindow();
+    WindowRoles::MarkDialog(window);
     window->setWindowTitle(title_);
     window->setGeometry(Twips::Rect(leftTwips_, topTwips_, 3705, 1635));
 

@@ -3,6 +3,7 @@
 #include "ButtonReorder.h"
 #include "ButtonTable.h"
 #include "CommandRunner.h"
+#include "Decoration.h"
 #include "FileDropTarget.h"
 #include "SharpPictures.h"
 #include "ShownIcons.h"
@@ -45,6 +46,13 @@ QString ModeText(qint16 mode)
     default:
         return frmuser::tr("Run");
     }
+}
+
+// The mode as a screen reader says it, title and mode together.
+QString ModeHeard(qint16 mode)
+{
+    //: What a screen reader says for the label Mode: and the mode under it, as one text; %1 is the mode
+    return frmuser::tr("Mode: %1").arg(ModeText(mode));
 }
 
 QPushButton* PictureButton(QWidget* parent, const QRect& twips, const QString& picture, const QString& tip)
@@ -144,8 +152,14 @@ void frmuser::CreateCommandFrame(QWidget* window)
 
     lblmodti = new QLabel(tr("Mode:"), framcmnd);
     lblmodti->setGeometry(Twips::Rect(120, 2040, 1095, 255));
-    lblmode = new QLabel(ModeText(RunMode), framcmnd);
+    // Two labels to the eye, one text to a screen reader: the title carries "Mode: Run", the mode's own label
+    // is skipped, so the mode is never heard without what it is. Marked before it has a text: a text given
+    // while assistive technology listens makes Qt's own interface for the label, which it then keeps.
+    lblmode = new QLabel(framcmnd);
+    Decoration::Mark(lblmode);
+    lblmode->setText(ModeText(RunMode));
     lblmode->setGeometry(Twips::Rect(120, 2280, 735, 255));
+    lblmodti->setAccessibleName(ModeHeard(RunMode));
 
     // The run button shows a second picture while it is held down. That one is small and is shown at its own
     // size: asked for at the larger size, a screen of a higher ratio would get its double-size drawing
@@ -348,6 +362,8 @@ void frmuser::SetMode(qint16 mode)
 {
     ClickMode = mode;
     lblmode->setText(ModeText(mode));
+    // A new name is announced to assistive technology as a change of name.
+    lblmodti->setAccessibleName(ModeHeard(mode));
 }
 
 void frmuser::cmdrun_Click()

@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "AppSingleton.h"
+#include "WindowRoles.h"
 #include "WorkAreaFit.h"
 
 #include <QCloseEvent>
@@ -26,6 +27,8 @@ void Form::Load()
 {
     if (window_)
         return;
+    // Before the first window exists: Qt keeps the interface it first made for a window.
+    WindowRoles::Install();
     window_ = CreateWindow();
     window_->installEventFilter(this);
     if (!PlacesItself())

@@ -1,7 +1,9 @@
 #include "DownloadList.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -12,6 +14,12 @@ DownloadList::DownloadList(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setWindowTitle(tr("Downloads"));
     setObjectName(QStringLiteral("Downloads"));
+    // Escape closes the list wherever in it the focus is; the next download shows it again.
+    auto* close = new QAction(this);
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    close->setShortcutContext(Qt::WindowShortcut);
+    addAction(close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
     lines_ = new QVBoxLayout(this);
     lines_->setSizeConstraint(QLayout::SetMinAndMaxSize);
 }

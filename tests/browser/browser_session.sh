@@ -1,13 +1,14 @@
 # Sourced by the browser's end-to-end scripts, after x_session.sh: pages served from 127.0.0.1, a copy of the
 # program beside its web engine module and an installation file whose home address is the first page, a store
 # with one button, and helpers to find the bar and the browser windows. Usage: source it with ORVANE and
-# WEBENGINE_MODULE set.
+# WEBENGINE_MODULE set; a script that has started its X server already (a11y_session.sh's start_desktop) keeps
+# it, and keeps its own end of the run after the page server's.
 
 for tool in Xvfb xdotool xwininfo python3; do
     command -v "$tool" >/dev/null || fail "$tool, which this test needs, is not installed"
 done
 [ -f "$WEBENGINE_MODULE" ] || fail "the web engine module $WEBENGINE_MODULE is missing"
-start_xvfb
+[ -n "$xvfb_pid" ] || start_xvfb
 
 # Pages from a server on 127.0.0.1 that picks a free port itself.
 mkdir -p "$work/site" "$work/bin" "$work/config/Orvane"
@@ -17,7 +18,9 @@ for page in first:First second:Second third:Third; do
 done
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/http.log" 2>&1 &
 http_pid=$!
-trap 'kill "$http_pid" 2>/dev/null || true; cleanup' EXIT
+run_end=$(trap -p EXIT | sed -n "s/^trap -- '\\(.*\\)' EXIT\$/\\1/p")
+# shellcheck disable=SC2064 # the server's id and the run's end, as they are now
+trap "kill $http_pid 2>/dev/null || true; ${run_end:-cleanup}" EXIT
 port=
 server_ready() {
     port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http.log" | head -n1)
@@ -46,4 +49,10 @@ web() { xdotool mousemove --window "$bar" 20 8 click 1; }
 # The top-left corner of a window on the screen, "x,y".
 corner() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x "," y}'
+}
+# Whether a visible window is captioned exactly so; $window is the first such.
+window=
+find_window() {
+    window=$(windows_named "$1" | head -n1)
+    [ -n "$window" ]
 }

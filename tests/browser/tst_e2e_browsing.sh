@@ -17,11 +17,6 @@ head -c 300000 /dev/urandom >"$work/site/archive.zip"
 downloads="$work/Downloads"
 start_bar
 
-window=
-find_window() {
-    window=$(windows_named "$1" | head -n1)
-    [ -n "$window" ]
-}
 # Types an address into the address box of the window, as a person would: Alt+A puts the keyboard there,
 # Ctrl+A selects what it holds, and the address replaces it.
 type_address() {

@@ -111,6 +111,10 @@ private slots:
     void cascade_data();
     void cascade();
     void closeBoxUnloads();
+    void windowKeys_data();
+    void windowKeys();
+    void addressKeySelectsTheText();
+    void closeKey();
     void moduleCannotLoad_data();
     void moduleCannotLoad();
     void sandboxRefusedAsRoot_data();
@@ -594,6 +598,64 @@ void TestFrmBrowser::closeBoxUnloads()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(browser.isNull()); // a one-use window deletes itself
     QVERIFY(fixture.factory.views.at(0).isNull());
+}
+
+void TestFrmBrowser::windowKeys_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<bool>("inAddressBox"); // else the view has the focus
+    QTest::addColumn<QString>("call");
+
+    for (const bool inBox : {false, true}) {
+        const char* where = inBox ? " in the address box" : " in the page";
+        QTest::addRow("Alt+Left%s", where) << (Qt::ALT | Qt::Key_Left) << inBox << QStringLiteral("GoBack");
+        QTest::addRow("Alt+Right%s", where)
+            << (Qt::ALT | Qt::Key_Right) << inBox << QStringLiteral("GoForward");
+        QTest::addRow("F5%s", where) << QKeyCombination(Qt::Key_F5) << inBox << QStringLiteral("Refresh");
+    }
+}
+
+// Keys of the whole window, typed as a person types them, reach the view whichever control has the focus.
+void TestFrmBrowser::windowKeys()
+{
+    QFETCH(QKeyCombination, key);
+    QFETCH(bool, inAddressBox);
+    QFETCH(QString, call);
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("http://start.example/"));
+    QVERIFY(QTest::qWaitForWindowActive(browser.Window()));
+    if (inAddressBox)
+        FocusAddressBox(browser);
+    FakeWebView& view = fixture.View();
+    view.calls.clear();
+    QTest::keyClick(browser.Window()->windowHandle(), key.key(), key.keyboardModifiers());
+    QCOMPARE(view.calls, QStringList{call});
+}
+
+void TestFrmBrowser::addressKeySelectsTheText()
+{
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("http://start.example/"));
+    QVERIFY(QTest::qWaitForWindowActive(browser.Window()));
+    QCOMPARE(QApplication::focusWidget(), browser.brwWebBrowser->Widget());
+    QTest::keyClick(browser.Window()->windowHandle(), Qt::Key_L, Qt::ControlModifier);
+    QTRY_VERIFY(browser.cboAddress->lineEdit()->hasFocus());
+    QCOMPARE(browser.cboAddress->lineEdit()->selectedText(), browser.cboAddress->currentText());
+
+    // Again from the box itself, where typing has left nothing selected.
+    QTest::keyClick(browser.Window()->windowHandle(), Qt::Key_X);
+    QVERIFY(!browser.cboAddress->lineEdit()->hasSelectedText());
+    QTest::keyClick(browser.Window()->windowHandle(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(browser.cboAddress->lineEdit()->selectedText(), QStringLiteral("x"));
+}
+
+void TestFrmBrowser::closeKey()
+{
+    Fixture fixture;
+    frmBrowser& browser = fixture.Open(QStringLiteral("http://start.example/"));
+    QVERIFY(QTest::qWaitForWindowActive(browser.Window()));
+    QTest::keyClick(browser.Window()->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(Forms::Count(), 0);
 }
 
 void TestFrmBrowser::moduleCannotLoad_data()

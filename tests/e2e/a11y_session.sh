@@ -96,6 +96,9 @@ start_desktop() {
         fail "icewm did not start"
 }
 
+# Whether the window of that id has the keyboard.
+has_keyboard() { [ -n "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
 # The AT-SPI registry can hang; no question to it may hold the test up for long.
 a11y() { timeout 60 "$python" "$e2e_folder/atspi_tree.py" "$orvane_pid" "$@"; }
 

@@ -15,7 +15,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 # Actions that do what a click does. Qt also offers "SetFocus" on every focusable widget, which is not one.
 CLICK_ACTIONS = {"press", "click", "activate", "toggle", "jump", "open"}
@@ -30,6 +30,8 @@ CONTROL_ROLES = {
     pyatspi.ROLE_LINK,
 }
 IMAGE_ROLES = {pyatspi.ROLE_IMAGE, pyatspi.ROLE_ICON}
+# What a screen reader announces as a window; anything else in the application's top level is not heard as one.
+WINDOW_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG}
 # A window of a few hundred controls at most; more means the walk went round in circles.
 MOST_OBJECTS = 5000
 
@@ -312,6 +314,64 @@ def cmd_focus(app, args):
     return 1
 
 
+def cmd_role(app, args):
+    """The window's role, what a screen reader says it is as it comes up: "frame" or "dialog"."""
+    roles = [w.getRoleName() for w in the_windows(app, args)]
+    if args.expected in roles:
+        return 0
+    print(f"window {selector(args)} is a {roles}, expected a {args.expected!r}")
+    return 1
+
+
+def cmd_window_roles(app, args):
+    """Every showing window of the program is a frame or a dialog."""
+    windows = showing_windows(app)
+    offenders = [label(w) for w in windows if w.getRole() not in WINDOW_ROLES]
+    return report(f"{len(offenders)} of {len(windows)} showing windows are neither frame nor dialog:", offenders)
+
+
+def cmd_named(app, args):
+    """A showing object of the role is named so, and none of that role is named by one of the parts alone:
+    two labels that read as one text are heard as one."""
+    found = nodes(app, args)
+    offenders = []
+    if not any(n.role_name == args.role and n.name == args.text for n in found):
+        offenders.append(f"no showing {args.role} named {args.text!r}; found instead:\n      " +
+                         "\n      ".join(explain(found, args.text)))
+    for part in args.parts:
+        offenders += [f"{part!r} is heard on its own: {n.describe()}" for n in found
+                      if n.role_name == args.role and n.name == part]
+    return report(f"Window {selector(args)}: the {args.role} {args.text!r}:", offenders)
+
+
+def cmd_hear_name(app, args):
+    """Waits for the program to announce an object's new name (a name-change event), as a screen reader hears
+    it; says "listening" once it listens, so that the change can be made only then."""
+    heard = []
+    loop = GLib.MainLoop()
+
+    def on_change(event):
+        try:
+            if event.source.get_process_id() != args.pid:
+                return
+            name = event.any_data if isinstance(event.any_data, str) else (event.source.name or "")
+        except Exception:  # an object that went away while being asked
+            return
+        heard.append(name)
+        if name == args.text:
+            loop.quit()
+
+    pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name")
+    print("listening", flush=True)
+    GLib.timeout_add(int(args.within * 1000), loop.quit)
+    loop.run()
+    pyatspi.Registry.deregisterEventListener(on_change, "object:property-change:accessible-name")
+    if args.text in heard:
+        return 0
+    print(f"no announcement of the name {args.text!r} within {args.within} s; heard {heard}")
+    return 1
+
+
 def parse(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
     parser.add_argument("pid", type=int)
@@ -319,7 +379,8 @@ def parse(argv):
 
     def command(name, run, help_text):
         sub = commands.add_parser(name, help=help_text)
-        which = sub.add_mutually_exclusive_group(required=name not in ("windows", "texts", "focus"))
+        which = sub.add_mutually_exclusive_group(
+            required=name not in ("windows", "texts", "focus", "window-roles", "hear-name"))
         which.add_argument("--title")
         which.add_argument("--size", help="WxH: the window without a title that covers the screen")
         sub.add_argument("--within", type=float, default=15, help="seconds to wait for the window")
@@ -337,6 +398,13 @@ def parse(argv):
     user.add_argument("--commands", type=int, required=True)
     command("press", cmd_press, "invokes the click action").add_argument("text")
     command("centre", cmd_centre, "where an object lies").add_argument("text")
+    command("role", cmd_role, "the window's role").add_argument("expected")
+    command("window-roles", cmd_window_roles, "every showing window is a frame or a dialog")
+    named = command("named", cmd_named, "an object of a role by its name")
+    named.add_argument("role")
+    named.add_argument("text")
+    named.add_argument("--parts", nargs="+", default=[], help="names none of that role may have alone")
+    command("hear-name", cmd_hear_name, "waits for a name to be announced").add_argument("text")
     focus = command("focus", cmd_focus, "what has the keyboard focus")
     focus.add_argument("--is", dest="text")
     focus.add_argument("--role")

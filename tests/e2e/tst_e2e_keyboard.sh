@@ -25,8 +25,6 @@ new_command="/usr/bin/touch $work/ran"
 new_caption="Trace"
 printf '[Settings]\nind=1\n0=%s\n1=%s\n' "$first_command" "$first_caption" >"$store"
 
-has_keyboard() { [ -n "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-
 # Ends the program, which is then sure to write nothing more into the store.
 stop_program() {
     [ -n "$orvane_pid" ] || return 0
