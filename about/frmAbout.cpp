@@ -238,7 +238,7 @@ QString frmAbout::UnavailableMessage()
 void frmAbout::StartSysInfo()
 {
     if (!TryStartSysInfo())
-        ShowMessage(UnavailableMessage());
+        ShowMessage(MessageKind::Warning, UnavailableMessage());
 }
 
 bool frmAbout::TryStartSysInfo()

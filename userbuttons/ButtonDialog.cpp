@@ -169,7 +169,7 @@ void ButtonDialog::FillFromFile(const QString& path)
 {
     const ButtonFill fill = CommandForFile(path, Services::Installation().TerminalCandidates());
     if (!fill.problem.isEmpty()) {
-        ShowMessage(fill.problem);
+        ShowMessage(MessageKind::Warning, fill.problem);
         return;
     }
     txtrun->setText(fill.command);
