@@ -31,7 +31,8 @@ wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
 centre_tolerance=3
 # The standard icons are drawn in colour; the box's own text and face are grey.
 least_icon_pixels=40
-icon_room=64
+# The corner of the box that holds the icon; a text without one starts there too.
+icon_room=56
 
 # A window's outer rectangle, frame included: X Y WIDTH HEIGHT.
 frame_rect() {
@@ -125,9 +126,11 @@ click "Customize desktop" 196 76 # btnok
 wait_for 10 message_shown || fail "a full table told nothing"
 box=$(message_box)
 wait_for 10 framed "$box" || fail "icewm did not frame the box"
-wait_for 10 message_reads "Too Many Icons on desktop" || fail "the box does not read \"Too Many Icons on desktop\""
 expect_over "$box" "$dialog" "the add dialog"
+# Looked at once it is drawn, before a selection colours its text.
+sleep 0.5
 expect_icon "$box" "the add dialog"
+wait_for 10 message_reads "Too Many Icons on desktop" || fail "the box does not read \"Too Many Icons on desktop\""
 close_box "the add dialog"
 
 echo "A box of the About window, with a long path"
