@@ -13,6 +13,7 @@ class TestMessageLines : public QObject {
 private slots:
     void brokenBetweenWords_data();
     void brokenBetweenWords();
+    void aWordWiderThanALineKeepsBothEnds_data();
     void aWordWiderThanALineKeepsBothEnds();
 };
 
@@ -79,18 +80,31 @@ void TestMessageLines::brokenBetweenWords()
     }
 }
 
+void TestMessageLines::aWordWiderThanALineKeepsBothEnds_data()
+{
+    // What comes before the word, and the lines before the one that holds it.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("AfterOtherWords") << QStringLiteral("Cannot start ")
+                                     << QStringList{QStringLiteral("Cannot start")};
+    QTest::newRow("First") << QString() << QStringList{};
+}
+
 void TestMessageLines::aWordWiderThanALineKeepsBothEnds()
 {
+    QFETCH(QString, before);
+    QFETCH(QStringList, lines);
+
     const QFontMetrics metrics(QApplication::font());
     const QString name = QStringLiteral("orvane-an-uncommonly-long-name-of-a-program-without-any-slash");
-    const QString broken = MessageLines::Broken(QStringLiteral("Cannot start ") + name, metrics, Width(20));
-    const QStringList lines = broken.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0], QStringLiteral("Cannot start"));
-    QVERIFY2(lines[1].startsWith(QStringLiteral("orvane")) && lines[1].endsWith(QStringLiteral("slash")) &&
-                 lines[1].contains(QChar(0x2026)),
-             qPrintable(lines[1]));
-    QVERIFY(metrics.horizontalAdvance(lines[1]) <= Width(20));
+    const QStringList broken =
+        MessageLines::Broken(before + name, metrics, Width(20)).split(QLatin1Char('\n'));
+    QCOMPARE(broken.mid(0, broken.size() - 1), lines);
+    const QString shortened = broken.back();
+    QVERIFY2(shortened.startsWith(QStringLiteral("orvane")) && shortened.endsWith(QStringLiteral("slash")) &&
+                 shortened.contains(QChar(0x2026)),
+             qPrintable(shortened));
+    QVERIFY(metrics.horizontalAdvance(shortened) <= Width(20));
 }
 
 QTEST_MAIN(TestMessageLines)
