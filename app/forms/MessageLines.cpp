@@ -7,12 +7,13 @@ namespace {
 const QLatin1Char Space(' ');
 const QLatin1Char Slash('/');
 
-// The pieces a word may be broken into: after each '/' that has more of the word behind it.
+// The pieces a word may be broken into: after each '/' that has more of the word behind it, but not the one
+// that starts a path, which alone at a line's end would read as nothing.
 QStringList Pieces(const QString& word)
 {
     QStringList pieces;
     qsizetype start = 0;
-    for (qsizetype at = word.indexOf(Slash); at >= 0 && at + 1 < word.size();
+    for (qsizetype at = word.indexOf(Slash, 1); at >= 0 && at + 1 < word.size();
          at = word.indexOf(Slash, at + 1)) {
         pieces << word.mid(start, at + 1 - start);
         start = at + 1;

@@ -47,6 +47,9 @@ void TestMessageLines::brokenBetweenWords_data()
         << 26 << 3
         << QStringList{QStringLiteral("orvane-tools/"), QStringLiteral("another-folder/"),
                        QStringLiteral("xfce4-settings-manager")};
+    QTest::newRow("PathNeverAfterItsFirstSlash")
+        << QStringLiteral("looked for: /orvane-tools-folder/another-folder/xfce4-settings-manager") << 24 << 3
+        << QStringList{QStringLiteral("/orvane-tools-folder/")};
     QTest::newRow("OwnLineBreaksKept") << QStringLiteral("First.\n\nSecond.") << 40 << 3
                                        << QStringList{QStringLiteral("First."), QStringLiteral("Second.")};
 }
