@@ -322,6 +322,8 @@ void TestSysInfo::unavailableNamesProgramsLookedFor()
     QCOMPARE(services.runner.calls.size(), size_t(0));
     QCOMPARE(services.messages.shown.size(), size_t(1));
     QCOMPARE(services.messages.shown[0].text, told);
+    // Told as the bar's other fixed buttons tell a program that is missing.
+    QVERIFY(services.messages.shown[0].kind == MessageKind::Warning);
 }
 
 QTEST_MAIN(TestSysInfo)
