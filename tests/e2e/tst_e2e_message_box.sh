@@ -11,8 +11,11 @@ program=$1
 source "$(dirname "$0")/../support/x_session.sh"
 need Xvfb icewm xdotool xprop xwininfo xclip import convert python3
 private_program "$program"
-# The button table is full, so "&Ok" of the add dialog tells "Too Many Icons on desktop".
-printf '[Settings]\nind=100\n' >"$store"
+# The button table is full, so "&Ok" of the add dialog tells "Too Many Icons on desktop"; its first button
+# starts a program that fails at once, which is told once "User ToolBar" has closed.
+printf '#!/bin/sh\nexit 3\n' >"$work/bin/fails"
+chmod +x "$work/bin/fails"
+printf '[Settings]\nind=100\n0=%s\n1=Fails\n' "$work/bin/fails" >"$store"
 # No system information program is installed; the first one looked for lies under a long path.
 long_path=/opt/a/rather/long/folder/name/for/the/system/information/program/of/this/desktop/orvane-system-information
 cat >>"$work/bin/orvane-installation.ini" <<INI
@@ -168,4 +171,16 @@ joined=$(printf '%s\n' "$selected" | awk '{ if (NR > 1) printf "%s", (last ~ /\/
 [ "$shown" = "$lines" ] || fail "the box shows $shown lines of text for the $lines lines of its message: '$selected'"
 echo "ok: the long path is broken between words, in $lines lines"
 close_box "the About window"
+xdotool key Escape
+wait_for 10 gone "About Orvane" || fail "the About window did not close on Escape"
+
+echo "A box that comes later, when the window it came from has gone"
+open_user_toolbar
+click "User ToolBar" 40 28 # the first user button
+wait_for 10 gone "User ToolBar" || fail "the user button window stayed open after a run click"
+wait_for 15 message_shown || fail "the failed program was not told"
+box=$(message_box)
+wait_for 10 framed "$box" || fail "icewm did not frame the box"
+expect_over "$box" "$bar" "a program's end"
+close_box "a program's end"
 echo "PASS"
