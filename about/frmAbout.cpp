@@ -3,6 +3,7 @@
 #include "Autostart.h"
 #include "CommandRunner.h"
 #include "Decoration.h"
+#include "InstallationSettings.h"
 #include "InstalledRegistry.h"
 #include "MessageService.h"
 #include "OrdinaryFile.h"
@@ -32,7 +33,7 @@ const QString SysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MS
 const QString SysInfoValue = QStringLiteral("PATH");
 const QString SysInfoLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 const QString SysInfoLocationValue = QStringLiteral("MSINFO");
-const QString SysInfoProgramFile = QStringLiteral("\\MSINFO32.EXE");
+const QString SysInfoProgramName = QStringLiteral("MSINFO32.EXE");
 
 const QColor LightGrey(192, 192, 192);
 const QColor Grey(128, 128, 128);
@@ -248,11 +249,13 @@ void frmAbout::chkAutostart_Click()
         const QString path = QDir::toNativeSeparators(Autostart::EntryPath());
         if (wanted)
             //: %1 is the file in the desktop's autostart folder, %2 the system's reason.
-            ShowMessage(tr("Orvane cannot be set to start when you log in: %1 could not be written (%2).")
+            ShowMessage(MessageKind::Warning,
+                        tr("Orvane cannot be set to start when you log in: %1 could not be written (%2).")
                             .arg(path, change.reason));
         else
             //: %1 is the file in the desktop's autostart folder, %2 the system's reason.
-            ShowMessage(tr("Orvane will still start when you log in: %1 could not be removed (%2).")
+            ShowMessage(MessageKind::Warning,
+                        tr("Orvane will still start when you log in: %1 could not be removed (%2).")
                             .arg(path, change.reason));
     }
     // The window may have gone while the message was up.
@@ -260,15 +263,42 @@ void frmAbout::chkAutostart_Click()
         chkAutostart->setChecked(Autostart::IsOn());
 }
 
+QStringList frmAbout::SysInfoProgramsLookedFor()
+{
+    // Where the system has no registry, the installation's table names the programs that stand in for the
+    // value the first key holds; on Windows the second key leads to the program file itself.
+    QStringList programs;
+    const InstallationSettings& installation = Services::Installation();
+    const int rows = installation.Value(QStringLiteral("Registry/size")).value_or(QString()).toInt();
+    for (int row = 1; row <= rows; ++row) {
+        const auto field = [&](const char* name) {
+            return installation.Value(QStringLiteral("Registry/%1/%2").arg(row).arg(QLatin1String(name)))
+                .value_or(QString());
+        };
+        if (!field("key").endsWith(QLatin1Char('\\') + SysInfoKey, Qt::CaseInsensitive) ||
+            field("value").compare(SysInfoValue, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString& candidate : field("candidates").split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            if (!programs.contains(candidate.trimmed()))
+                programs << candidate.trimmed();
+        }
+    }
+    if (programs.isEmpty())
+        programs << SysInfoProgramName;
+    return programs;
+}
+
 QString frmAbout::UnavailableMessage()
 {
-    return tr("System Information Is Unavailable At This Time");
+    //: %1 lists the system information programs looked for, separated by commas.
+    return tr("No system information program was found; looked for: %1.")
+        .arg(SysInfoProgramsLookedFor().join(QStringLiteral(", ")));
 }
 
 void frmAbout::StartSysInfo()
 {
     if (!TryStartSysInfo())
-        ShowMessage(UnavailableMessage());
+        ShowMessage(MessageKind::Warning, UnavailableMessage());
 }
 
 bool frmAbout::TryStartSysInfo()
@@ -289,7 +319,7 @@ bool frmAbout::TryStartSysInfo()
     if (GetKeyValue(Registry::LocalMachine, SysInfoLocationKey, SysInfoLocationValue, SysInfoPath) !=
         KeyLookup::Read)
         return false;
-    SysInfoPath += SysInfoProgramFile;
+    SysInfoPath += QLatin1Char('\\') + SysInfoProgramName;
     return OrdinaryFileExists(SysInfoPath) && start(SysInfoPath);
 }
 

@@ -4,6 +4,7 @@
 #include "RegistryValue.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -21,8 +22,12 @@ class frmAbout : public Form {
 public:
     using KeyLookup = Registry::Lookup;
 
-    // What the user is told when no system information program can be started, in the user's language.
+    // What the user is told when no system information program can be started, in the user's language: the
+    // programs looked for, as the bar's other fixed buttons name theirs.
     static QString UnavailableMessage();
+    // The programs the system information lookup stands for: the installation's candidates for it, else the
+    // program file Windows keeps.
+    static QStringList SysInfoProgramsLookedFor();
 
     // Starts the system information program the registry names; tells the user when there is none.
     void StartSysInfo();

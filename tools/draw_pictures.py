@@ -591,20 +591,29 @@ def picture_paintbrush(scale=1):
     return c
 
 
+# The bar shows this picture in a box 41 pixels wide (615 twips) that does not grow to it: the picture stays
+# narrower, with a clear column on its right, so nothing of it is cut.
+EXIT_WIDTH = 40
+# Narrower letters than the font's, so the word keeps its spacing inside the box: an "E" one cell narrower, an
+# "I" without serifs.
+EXIT_LETTERS = {"E": ["####", "#...", "#...", "###.", "#...", "#...", "####"], "I": ["#"] * 7}
+
+
 def picture_exit(scale=1):
-    c = Canvas(48, 48, scale=scale)
-    x = 3
+    c = Canvas(EXIT_WIDTH, 48, scale=scale)
+    x = 2
     for ch in "EXIT":
-        c.paint(c.text(ch, x, 1, 2), RED, INK, outer=True)
-        x += (len(FONT[ch][0]) + 1) * 2
+        glyph = EXIT_LETTERS.get(ch, FONT[ch])
+        c.paint(c.text(ch, x, 1, 2, font={ch: glyph}), RED, INK, outer=True)
+        x += (len(glyph[0]) + 1) * 2
     # Door frame with light spilling through, and the door swung open towards us.
-    c.paint(c.rect(9, 18, 36, 47), DGREY, INK)
-    c.paint(c.rect(12, 21, 33, 47), (255, 244, 176))
-    door = c.poly([(33, 21), (44, 17), (44, 48), (33, 48)])
+    c.paint(c.rect(6, 18, 29, 47), DGREY, INK)
+    c.paint(c.rect(9, 21, 26, 47), (255, 244, 176))
+    door = c.poly([(26, 21), (36, 17), (36, 48), (26, 48)])
     c.paint(door, WOOD, INK, light=WOOD_LIGHT, dark=WOOD_DARK)
-    c.paint(c.poly([(36, 23), (41, 21), (41, 30), (36, 31)]), WOOD_DARK)
-    c.paint(c.poly([(36, 35), (41, 34), (41, 44), (36, 44)]), WOOD_DARK)
-    c.paint(c.rect(41, 32, 42, 33), BRASS, INK)
+    c.paint(c.poly([(28, 23), (34, 21), (34, 30), (28, 31)]), WOOD_DARK)
+    c.paint(c.poly([(28, 35), (34, 34), (34, 44), (28, 44)]), WOOD_DARK)
+    c.paint(c.rect(33, 32, 34, 33), BRASS, INK)
     return c
 
 

@@ -631,10 +631,6 @@
         <translation>&amp;Systeminfo...</translation>
     </message>
     <message>
-        <source>System Information Is Unavailable At This Time</source>
-        <translation>Systeminformationen sind zurzeit nicht verfügbar</translation>
-    </message>
-    <message>
         <source>Version %1</source>
         <extracomment>%1 is the program&apos;s major and minor version number, such as 3.0.</extracomment>
         <translation>Version %1</translation>
@@ -656,6 +652,11 @@
         <source>Orvane will still start when you log in: %1 could not be removed (%2).</source>
         <extracomment>%1 is the file in the desktop&apos;s autostart folder, %2 the system&apos;s reason.</extracomment>
         <translation>Orvane startet weiterhin beim Anmelden: %1 konnte nicht entfernt werden (%2).</translation>
+    </message>
+    <message>
+        <source>No system information program was found; looked for: %1.</source>
+        <extracomment>%1 lists the system information programs looked for, separated by commas.</extracomment>
+        <translation>Es wurde kein Programm für Systeminformationen gefunden; gesucht wurde nach: %1.</translation>
     </message>
 </context>
 <context>

@@ -11,14 +11,41 @@
 #include "WindowKinds.h"
 #include "WindowRoles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
+#include <algorithm>
 #include <limits>
+
+namespace {
+// The designed client area, in twips.
+constexpr int DesignedWidth = 3705, DesignedHeight = 1635;
+// A window manager draws the title in a font of its own, commonly bold and larger than the body text, and
+// sets boxes beside it: the icon and its menu, minimize, maximize and close, and as many again in some (icewm
+// adds full screen, roll-up and layer boxes). The title is only read whole when the title bar leaves it room
+// after all of them.
+constexpr qreal TitleFontGrowth = 1.25;
+constexpr int TitleBarBoxes = 7;
+// Each box about as wide as the title bar is high: the title's line and a margin above and below it.
+constexpr int TitleBarBoxMargin = 2;
+
+// How wide the window must be for its title bar to show the whole title.
+int WidthForTitle(const QString& title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * TitleFontGrowth);
+    const QFontMetrics metrics(font);
+    const int box = metrics.height() + 2 * TitleBarBoxMargin;
+    return metrics.horizontalAdvance(title) + TitleBarBoxes * box;
+}
+} // namespace
 
 ButtonDialog::ButtonDialog(const QString& title, int leftTwips, int topTwips)
     : title_(title), leftTwips_(leftTwips), topTwips_(topTwips)
@@ -29,7 +56,13 @@ QWidget* ButtonDialog::CreateWindow()
     auto* window = NewOffTaskBarWindow();
     WindowRoles::MarkDialog(window);
     window->setWindowTitle(title_);
-    window->setGeometry(Twips::Rect(leftTwips_, topTwips_, 3705, 1635));
+    // The controls keep their designed places; only the window grows, on its right, to show its title whole,
+    // though never wider than the screen's room.
+    QRect place = Twips::Rect(leftTwips_, topTwips_, DesignedWidth, DesignedHeight);
+    const QScreen* screen = window->screen();
+    const int room = screen ? screen->availableGeometry().width() : std::numeric_limits<int>::max();
+    place.setWidth(std::max(place.width(), std::min(WidthForTitle(title_), room)));
+    window->setGeometry(place);
 
     lblrun = new QLabel(tr("Run"), window);
     lblrun->setGeometry(Twips::Rect(0, 120, 1575, 375));
@@ -138,7 +171,7 @@ void ButtonDialog::FillFromFile(const QString& path)
 {
     const ButtonFill fill = CommandForFile(path, Services::Installation().TerminalCandidates());
     if (!fill.problem.isEmpty()) {
-        ShowMessage(fill.problem);
+        ShowMessage(MessageKind::Warning, fill.problem);
         return;
     }
     txtrun->setText(fill.command);

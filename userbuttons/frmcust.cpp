@@ -11,7 +11,7 @@ frmcust::frmcust() : ButtonDialog(tr("Customize desktop"), 4065, 4260) {}
 void frmcust::btnok_Click()
 {
     if (!ButtonTable::Append(txtrun->text(), CaptionToStore(), IconToStore({})))
-        ShowMessage(tr("Too Many Icons on desktop"));
+        ShowMessage(MessageKind::Warning, tr("Too Many Icons on desktop"));
     // Written also when nothing was added, so the store always holds the table as the user sees it.
     Module1::SaveButtonTable();
     Unload();

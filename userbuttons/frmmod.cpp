@@ -35,6 +35,7 @@ void frmmod::btnok_Click()
     // what was typed is not lost.
     if (!StillEditsItsButton()) {
         ShowMessage(
+            MessageKind::Warning,
             tr("The button you are modifying was changed or moved while this window was open. Nothing "
                "was changed."));
         return;

@@ -14,6 +14,7 @@ namespace {
 constexpr size_t MostHeld = 20;
 
 struct Held {
+    MessageKind kind;
     QString text;
     QString title;
     bool operator==(const Held&) const = default;
@@ -45,7 +46,7 @@ void End()
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         const std::vector<Held> waiting = std::exchange(held, {});
         for (const Held& message : waiting)
-            ShowMessage(message.text, message.title);
+            ShowMessage(message.kind, message.text, message.title);
     });
 }
 
@@ -78,13 +79,21 @@ Closable::~Closable()
 
 void ShowMessage(const QString& text, const QString& title)
 {
+    ShowMessage(MessageKind::Information, text, title);
+}
+
+void ShowMessage(MessageKind kind, const QString& text, const QString& title)
+{
     if (MessageHold::Holding()) {
-        const Held message{text, title};
+        const Held message{kind, text, title};
         if (held.size() < MostHeld && std::find(held.begin(), held.end(), message) == held.end())
             held.push_back(message);
         return;
     }
-    Services::Messages().ShowMessage(text, title);
+    if (kind == MessageKind::Information)
+        Services::Messages().ShowMessage(text, title);
+    else
+        Services::Messages().ShowMessageOfKind(kind, text, title);
 }
 
 int MessageService::Ask(const QString& text, const QString& title, const QStringList& choices)

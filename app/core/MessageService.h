@@ -7,13 +7,24 @@
 
 #include <functional>
 
-// A modal box with a text, a title, one OK button and no icon.
+// What a message is: its box shows the standard icon of its kind.
+enum class MessageKind { Information, Warning, Critical, Question };
+
+// A modal box with a text, a title and one OK button.
 class MessageService {
 public:
     virtual ~MessageService() = default;
+    // A box of information.
     virtual void ShowMessage(const QString& text, const QString& title) = 0;
+    // A box of the given kind. A service that tells no kinds apart shows it as it shows any other.
+    virtual void ShowMessageOfKind([[maybe_unused]] MessageKind kind, const QString& text,
+                                   const QString& title)
+    {
+        ShowMessage(text, title);
+    }
 
-    // A modal box with a button per choice, the first the default; returns the index of the one pressed.
+    // A modal box that asks, with a button per choice, the first the default; returns the index of the one
+    // pressed.
     // Closing the box picks the first, so only a deliberate press takes another. A service that cannot offer
     // choices shows the text and takes the last one.
     virtual int Ask(const QString& text, const QString& title, const QStringList& choices);
@@ -50,6 +61,8 @@ private:
 };
 } // namespace MessageHold
 
-// Shows the box through the installed service; the title defaults to the application's.
+// Shows the box through the installed service; the title defaults to the application's. Without a kind the
+// message is information.
 void ShowMessage(const QString& text, const QString& title = AppInfo::Title);
+void ShowMessage(MessageKind kind, const QString& text, const QString& title = AppInfo::Title);
 int AskMessage(const QString& text, const QStringList& choices, const QString& title = AppInfo::Title);

@@ -188,13 +188,15 @@ StartOutcome ProcessCommandRunner::Start(const QString& commandLine, int windowS
             const QString code = QString::number(exitCode);
             if (error.isEmpty()) {
                 //: %1 is the command line, quoted; %2 the exit code.
-                ShowMessage(QCoreApplication::translate("CommandRunner",
+                ShowMessage(MessageKind::Warning,
+                            QCoreApplication::translate("CommandRunner",
                                                         "%1 ended with exit code %2 soon after it started.")
                                 .arg(Quoted(line), code));
             } else {
                 //: %1 is the command line, quoted; %2 the exit code; %3 the first line of the program's error
                 //: output.
-                ShowMessage(QCoreApplication::translate(
+                ShowMessage(MessageKind::Warning,
+                            QCoreApplication::translate(
                                 "CommandRunner", "%1 ended with exit code %2 soon after it started: %3")
                                 .arg(Quoted(line), code, error));
             }
@@ -209,6 +211,6 @@ bool RunCommandOrTell(const QString& commandLine, int windowStyle)
     const StartOutcome outcome = Services::Runner().Start(commandLine, windowStyle);
     if (outcome.pid)
         return true;
-    ShowMessage(outcome.failure);
+    ShowMessage(MessageKind::Warning, outcome.failure);
     return false;
 }

@@ -49,7 +49,7 @@ bool TakeHash(const QString& password, const PasswordWork::Answer& answer)
     if (unhashedInitial != password)
         return true;
     if (!answer.problem.isEmpty() || answer.hashed.isEmpty()) {
-        ShowMessage(PasswordNotSetText(answer.problem));
+        ShowMessage(MessageKind::Critical, PasswordNotSetText(answer.problem));
         return false;
     }
     LockPassword = answer.hashed;
@@ -111,7 +111,8 @@ bool Commit()
         return true;
     // Kept in memory: the next save, and at the latest the one as the bar closes, writes them again.
     //: %1 is the sentence that says why the settings could not be saved.
-    ShowMessage(QCoreApplication::translate("Module1",
+    ShowMessage(MessageKind::Warning,
+                QCoreApplication::translate("Module1",
                                             "%1 Your changes are kept, and Orvane tries again at the "
                                             "next change and when it closes.")
                     .arg(error));
@@ -163,7 +164,7 @@ qint16 ButtonCountFromText(const QString& text)
 void LoadSettings()
 {
     if (const QString problem = Services::Settings().ReadProblem(AppInfo::Title); !problem.isEmpty())
-        ShowMessage(problem);
+        ShowMessage(MessageKind::Warning, problem);
     ButtonCount = ButtonCountFromText(Read(CountKey).value_or(QStringLiteral("0")));
     for (int i = 0; i < ButtonCount; ++i) {
         ButtonCaptions[i] = Read(CaptionKey(i)).value_or(QString());
@@ -333,11 +334,12 @@ void SetPassword(const QString& password)
     const QString hashed = PasswordHash::Make(password, HashIterations);
     if (hashed.isEmpty()) {
         const QString unavailable = PasswordHash::Unavailable();
-        ShowMessage(PasswordNotSetText(
-            //: Completes "The password could not be set: %1."
-            unavailable.isEmpty()
-                ? QCoreApplication::translate("Module1", "the system gave no random numbers")
-                : unavailable));
+        ShowMessage(MessageKind::Critical,
+                    PasswordNotSetText(
+                        //: Completes "The password could not be set: %1."
+                        unavailable.isEmpty()
+                            ? QCoreApplication::translate("Module1", "the system gave no random numbers")
+                            : unavailable));
         return;
     }
     LockPassword = hashed;

@@ -606,7 +606,7 @@ void TestFrmAbout::longerTranslationFits_data()
         {"cmdSysInfo", QStringLiteral("&System Info...")},
         {"chkAutostart", QStringLiteral("Start Orvane when I &log in")},
         {"lblLicence", QStringLiteral("Free software: GNU GPL, version 3 or later")},
-        {"message", QStringLiteral("System Information Is Unavailable At This Time")},
+        {"message", QStringLiteral("No system information program was found; looked for: %1.")},
     };
     const std::vector<std::pair<int, bool>> languages{{LongerTranslation::GermanStretch, false}, {200, true}};
     for (const auto& [stretch, before] : languages) {
@@ -626,11 +626,13 @@ void TestFrmAbout::longerTranslationFits()
     const LongerTranslation language(stretch, addedBefore ? LongerTranslation::Added::Before
                                                           : LongerTranslation::Added::After);
     QVERIFY2(LongerTranslation::Problem().isEmpty(), qPrintable(LongerTranslation::Problem()));
-    // The version is filled in after translation.
-    const QString translated = english.contains(QStringLiteral("%1"))
-                                   ? language.Of(english).arg(QLatin1String(ProgramVersion::MajorMinor))
-                                   : language.Of(english);
     Fixture f;
+    // The version, or the programs looked for, are filled in after translation.
+    const QString filledIn = what == QLatin1String("message")
+                                 ? frmAbout::SysInfoProgramsLookedFor().join(QStringLiteral(", "))
+                                 : QLatin1String(ProgramVersion::MajorMinor);
+    const QString translated =
+        english.contains(QStringLiteral("%1")) ? language.Of(english).arg(filledIn) : language.Of(english);
     QVERIFY(ShowActive(f.about));
     QWidget* window = f.about.Window();
     if (what == QLatin1String("title")) {

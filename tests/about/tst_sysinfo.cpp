@@ -12,7 +12,9 @@
 namespace {
 const QString PathKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString LocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
-const QString Unavailable = QStringLiteral("System Information Is Unavailable At This Time");
+// What the user is told where the installation names no program for the lookup.
+const QString Unavailable =
+    QStringLiteral("No system information program was found; looked for: MSINFO32.EXE.");
 
 enum class KeyState { Present, Missing, Refused };
 
@@ -60,6 +62,8 @@ private slots:
     void startSysInfo_data();
     void startSysInfo();
     void startSysInfoLeavesWindowUnloaded();
+    void unavailableNamesProgramsLookedFor_data();
+    void unavailableNamesProgramsLookedFor();
 };
 
 void TestSysInfo::getKeyValue_data()
@@ -278,6 +282,48 @@ void TestSysInfo::startSysInfoLeavesWindowUnloaded()
     QCOMPARE(int(f.services.runner.calls.size()), 1);
     QVERIFY(!f.about.IsLoaded());
     QCOMPARE(Forms::Count(), 0);
+}
+
+void TestSysInfo::unavailableNamesProgramsLookedFor_data()
+{
+    // The installation's registry table, and what the user is told when no program is started.
+    QTest::addColumn<QString>("installation");
+    QTest::addColumn<QString>("told");
+
+    const QString row =
+        QStringLiteral("[Registry]\nsize=1\n1\\key=\"%1\"\n1\\value=%2\n1\\candidates=\"%3\"\n");
+    const QString machine = QStringLiteral("HKEY_LOCAL_MACHINE\\\\") +
+                            PathKey.toUpper().replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    QTest::newRow("CandidatesNamed")
+        << row.arg(machine, QStringLiteral("PATH"), QStringLiteral("one-sysinfo|two-sysinfo"))
+        << QStringLiteral("No system information program was found; looked for: one-sysinfo, two-sysinfo.");
+    QTest::newRow("ShortRootAndValueInLowerCase")
+        << row.arg(QStringLiteral("HKLM\\\\SOFTWARE\\\\Microsoft\\\\Shared Tools\\\\MSINFO"),
+                   QStringLiteral("path"), QStringLiteral("one-sysinfo | one-sysinfo|"))
+        << QStringLiteral("No system information program was found; looked for: one-sysinfo.");
+    QTest::newRow("AnotherValue") << row.arg(machine, QStringLiteral("Other"), QStringLiteral("one-sysinfo"))
+                                  << Unavailable;
+    QTest::newRow("AnotherKey") << row.arg(QStringLiteral("HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\XMSINFO"),
+                                           QStringLiteral("PATH"), QStringLiteral("one-sysinfo"))
+                                << Unavailable;
+    QTest::newRow("NoTable") << QString() << Unavailable;
+}
+
+void TestSysInfo::unavailableNamesProgramsLookedFor()
+{
+    QFETCH(QString, installation);
+    QFETCH(QString, told);
+
+    FakeServices services(installation);
+    DefaultForms forms;
+    ScriptedRegistry registry;
+    const ScopedRegistry scope(registry);
+    DefaultForms::Get<frmAbout>().StartSysInfo();
+    QCOMPARE(services.runner.calls.size(), size_t(0));
+    QCOMPARE(services.messages.shown.size(), size_t(1));
+    QCOMPARE(services.messages.shown[0].text, told);
+    // Told as the bar's other fixed buttons tell a program that is missing.
+    QVERIFY(services.messages.shown[0].kind == MessageKind::Warning);
 }
 
 QTEST_MAIN(TestSysInfo)

@@ -9,6 +9,8 @@
 using namespace Qt::StringLiterals;
 
 // Messages held while the screen is locked come once each after the unlock, in order, and only once.
+Q_DECLARE_METATYPE(MessageKind)
+
 class TestMessageHold : public QObject {
     Q_OBJECT
 private slots:
@@ -16,6 +18,8 @@ private slots:
     void cleanup();
 
     void heldMessagesComeOnceAfterTheUnlock();
+    void aHeldMessageKeepsItsKind_data();
+    void aHeldMessageKeepsItsKind();
     void theLocksOwnMessagesPass();
     void aFloodBehindTheLockKeepsTheFirstTwenty();
     void theLockClosesWhatIsOpen_data();
@@ -62,6 +66,25 @@ void TestMessageHold::heldMessagesComeOnceAfterTheUnlock()
     QCOMPARE(Shown(), once);
     ShowMessage(u"After."_s);
     QCOMPARE(Shown().size(), size_t(3));
+}
+
+void TestMessageHold::aHeldMessageKeepsItsKind_data()
+{
+    QTest::addColumn<MessageKind>("kind");
+    QTest::newRow("information") << MessageKind::Information;
+    QTest::newRow("warning") << MessageKind::Warning;
+    QTest::newRow("critical") << MessageKind::Critical;
+}
+
+void TestMessageHold::aHeldMessageKeepsItsKind()
+{
+    QFETCH(MessageKind, kind);
+    MessageHold::Begin();
+    ShowMessage(kind, u"It ended at once."_s);
+    MessageHold::End();
+    QTRY_COMPARE(services->messages.shown.size(), size_t(1));
+    QCOMPARE(services->messages.shown.front().kind, kind);
+    QCOMPARE(services->messages.shown.front().title, u"Orvane"_s);
 }
 
 void TestMessageHold::theLocksOwnMessagesPass()

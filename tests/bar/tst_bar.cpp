@@ -164,8 +164,8 @@ void TestBar::controlsAsDesigned_data()
     picture("lock", {120, 3120, 480, 480}, "Lock Desktop", {32, 32});
     picture("telnet", {120, 3720, 600, 510}, "Telnet", {40, 34});
     picture("paintbrush", {0, 4320, 600, 555}, "PaintBrush", {40, 37});
-    // Its box keeps its own size and cuts the 48 x 48 picture.
-    picture("exit", {0, 4920, 615, 735}, "Exit Desktop", {48, 48});
+    // Its box keeps its own size, and the picture is drawn to fit inside it.
+    picture("exit", {0, 4920, 615, 735}, "Exit Desktop", {40, 48});
     QTest::newRow("Command1") << u"Command1"_s << QRect(0, 5760, 735, 495) << u"User Customized Icons"_s
                               << u"&User Icons"_s << QSize();
     QTest::newRow("Command2") << u"Command2"_s << QRect(0, 6240, 735, 495) << QString() << u"&Custom Icons"_s
@@ -194,6 +194,13 @@ void TestBar::controlsAsDesigned()
         auto* box = qobject_cast<PictureButton*>(widget);
         QVERIFY(box);
         QCOMPARE(box->pixmap().size(), picture);
+        // A picture larger than its box is shown cut at the box's edges.
+        const QSize shown = box->pixmap().deviceIndependentSize().toSize();
+        QVERIFY2(box->rect().contains(QRect(QPoint(), shown)),
+                 qPrintable(u"a %1x%2 picture in a %3x%4 box"_s.arg(shown.width())
+                                .arg(shown.height())
+                                .arg(box->width())
+                                .arg(box->height())));
     }
 }
 

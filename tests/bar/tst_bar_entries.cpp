@@ -186,12 +186,13 @@ void TestBarEntries::deadBrowserProcessTakesOnlyItsWindows()
 
 void TestBarEntries::systemInformationLeavesTheAboutWindowUnloaded()
 {
-    // This installation names no system information program, so the user is told it is unavailable.
+    // This installation names no system information program, so the user is told what was looked for.
     Bar().Systeminfo_Click();
     QVERIFY(DefaultForms::Find<frmAbout>());
     QVERIFY(!DefaultForms::Find<frmAbout>()->IsLoaded());
     QCOMPARE(world_->services.messages.shown.size(), size_t(1));
-    QCOMPARE(world_->services.messages.shown[0].text, u"System Information Is Unavailable At This Time"_s);
+    QCOMPARE(world_->services.messages.shown[0].text,
+             u"No system information program was found; looked for: MSINFO32.EXE."_s);
 }
 
 void TestBarEntries::aboutIsModalOverTheBar()

@@ -14,7 +14,7 @@ SCRIPT = os.path.join(ROOT, "tools", "draw_pictures.py")
 
 GIFS = {"fd.gif": (35, 30), "hd.gif": (34, 17), "cd.gif": (34, 33), "control.gif": (35, 30),
         "systeminfo.gif": (35, 34), "dos.gif": (33, 34), "telnet.gif": (40, 34),
-        "paintbrush.gif": (40, 37), "exit.gif": (48, 48)}
+        "paintbrush.gif": (40, 37), "exit.gif": (40, 48)}
 # name: [(size, bits per pixel or None for any), ...], required total file size or None
 ICOS = {"lock.ico": ([(32, 4), (16, 4)], 1078), "padlock_closed.ico": ([(32, 4), (16, 4)], 1078),
         "padlock_open.ico": ([(32, 4), (16, 4)], 1078), "key.ico": ([(32, 4), (16, 4)], 1078),

@@ -79,7 +79,12 @@ StartOutcome RecordingRunner::Start(const QString& commandLine, int windowStyle)
 
 void RecordingMessages::ShowMessage(const QString& text, const QString& title)
 {
-    shown.push_back({text, title});
+    ShowMessageOfKind(MessageKind::Information, text, title);
+}
+
+void RecordingMessages::ShowMessageOfKind(MessageKind kind, const QString& text, const QString& title)
+{
+    shown.push_back({text, title, kind});
     if (whileShown)
         whileShown();
 }

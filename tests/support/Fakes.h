@@ -69,8 +69,10 @@ public:
     struct Message {
         QString text;
         QString title;
+        MessageKind kind = MessageKind::Information;
     };
     void ShowMessage(const QString& text, const QString& title) override;
+    void ShowMessageOfKind(MessageKind kind, const QString& text, const QString& title) override;
     int Ask(const QString& text, const QString& title, const QStringList& choices) override;
 
     std::vector<Message> shown;

@@ -156,11 +156,20 @@ message_box() {
         head -n1
 }
 message_shown() { [ -n "$(message_box)" ]; }
-# Whether the message box reads the text (one line of it): a triple click on its first line selects all of it.
+# The lines a message box broke its text into, put together again: after a '/' of a path with nothing between
+# them, else with a space.
+joined_lines() { awk '{ if (NR > 1) printf "%s", (last ~ /\/$/ ? "" : " "); printf "%s", $0; last = $0 } END {print ""}'; }
+# Whether the message box reads the text: a triple click on its first line selects that line, and drawn on to
+# the box's far corner the selection takes every line.
 message_reads() {
-    xdotool mousemove --window "$(message_box)" 80 18 click --repeat 3 --delay 100 1
+    local box width height
+    box=$(message_box)
+    read -r width height <<<"$(size_of "$box" | tr x ' ')"
+    [ -n "$height" ] || return 1
+    xdotool mousemove --window "$box" 80 18 click --repeat 2 --delay 100 1 sleep 0.1 mousedown 1 sleep 0.1 \
+        mousemove --window "$box" $((width - 4)) $((height - 4)) sleep 0.2 mouseup 1
     sleep 0.2
-    xclip -o -selection primary -t UTF8_STRING 2>/dev/null | grep -qF "$1"
+    xclip -o -selection primary -t UTF8_STRING 2>/dev/null | joined_lines | grep -qF "$1"
 }
 # Waits for a message that reads the text, closes it with Enter.
 expect_message() {

@@ -83,10 +83,12 @@ void TestButtonDialogs::layoutFocusAndTabOrder_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QRect>("geometry");
+    // Whether the window is wider than designed, to leave a window manager's title bar room for the title.
+    QTest::addColumn<bool>("grown");
     QTest::newRow("add") << Kind::Add << QStringLiteral("Customize desktop")
-                         << Twips::Rect(4065, 4260, 3705, 1635);
-    QTest::newRow("modify") << Kind::Modify << QStringLiteral("Modify")
-                            << Twips::Rect(3825, 4020, 3705, 1635);
+                         << Twips::Rect(4065, 4260, 3705, 1635) << true;
+    QTest::newRow("modify") << Kind::Modify << QStringLiteral("Modify") << Twips::Rect(3825, 4020, 3705, 1635)
+                            << false;
 }
 
 void TestButtonDialogs::layoutFocusAndTabOrder()
@@ -94,13 +96,17 @@ void TestButtonDialogs::layoutFocusAndTabOrder()
     QFETCH(Kind, kind);
     QFETCH(QString, title);
     QFETCH(QRect, geometry);
+    QFETCH(bool, grown);
     UserButtonsFixture f(1);
     ButtonDialog& dialog = Dialog(kind);
     dialog.Show();
     QWidget* window = dialog.Window();
 
     QCOMPARE(window->windowTitle(), title);
-    QCOMPARE(window->geometry(), geometry);
+    QCOMPARE(window->geometry().topLeft(), geometry.topLeft());
+    QCOMPARE(window->height(), geometry.height());
+    QCOMPARE(window->width() > geometry.width(), grown);
+    QVERIFY(window->width() >= geometry.width());
     QVERIFY(window->windowFlags().testFlag(Qt::Tool));
     QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
