@@ -1,5 +1,6 @@
 #include "InputGrab.h"
 
+#include "GuardedInputGrab.h"
 #include "X11Connection.h"
 
 #include <QDeadlineTimer>
@@ -59,7 +60,9 @@ void X11InputGrab::Release()
 }
 
 X11InputGrab x11Grab;
-InputGrab* current = &x11Grab;
+// The guard holds the grab where it can be had; the bar's own grab is what is left where it cannot.
+GuardedInputGrab guardedGrab(x11Grab);
+InputGrab* current = &guardedGrab;
 } // namespace
 
 InputGrab& CurrentInputGrab()

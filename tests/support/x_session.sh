@@ -68,6 +68,7 @@ copy_program() {
     mkdir -p "$work/bin"
     cp "$1" "$work/bin/orvane"
     cp "$(dirname "$1")/orvane-bar" "$module" "$(dirname "$1")/liborvane_pam.so" "$(dirname "$1")/orvane-watcher" "$work/bin/"
+    cp "$(dirname "$1")/orvane-lock-guard" "$work/bin/"
 }
 
 # A copy of the program in a folder of its own, beside an installation file that gives the tests' password, and
