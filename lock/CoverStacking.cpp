@@ -78,7 +78,8 @@ void Restack(xcb_connection_t* connection, xcb_window_t window, std::optional<xc
 }
 } // namespace
 
-QList<QRect> KeepCoverInFront(QWidget* cover, const QList<QWidget*>& inFront, const QList<QWidget*>& patches)
+QList<QRect> KeepCoverInFront(QWidget* cover, const QList<QWidget*>& inFront, const QList<QWidget*>& patches,
+                              quint32 underCover)
 {
     xcb_connection_t* connection = X11::Connection();
     if (!connection || !cover || !cover->isVisible())
@@ -97,6 +98,8 @@ QList<QRect> KeepCoverInFront(QWidget* cover, const QList<QWidget*>& inFront, co
     const QRect screen(0, 0, rootGeometry->width, rootGeometry->height);
 
     std::set<xcb_window_t> allowed, ours{coverId};
+    if (underCover != XCB_NONE)
+        ours.insert(underCover);
     for (QWidget* window : inFront) {
         if (window && window->isVisible())
             allowed.insert(X11::TopLevelOf(connection, xcb_window_t(window->winId())).window);
@@ -117,20 +120,32 @@ QList<QRect> KeepCoverInFront(QWidget* cover, const QList<QWidget*>& inFront, co
     };
 
     const auto lowestAllowed = std::find_if(begin, end, [&](xcb_window_t w) { return allowed.count(w) > 0; });
+    bool restacked = false;
+    QList<QRect> showing;
     if (lowestAllowed == end) {
-        if (!Showing(connection, others(coverAt + 1, end), screen).isEmpty())
+        if (!Showing(connection, others(coverAt + 1, end), screen).isEmpty()) {
             Restack(connection, coverId, std::nullopt);
-        return {};
+            restacked = true;
+        }
+    } else {
+        // Right below the lowest dialog, with nothing of others between.
+        if (coverAt > lowestAllowed ||
+            !Showing(connection, others(coverAt + 1, lowestAllowed), screen).isEmpty()) {
+            Restack(connection, coverId, *lowestAllowed);
+            restacked = true;
+        }
+        showing = Showing(connection, others(lowestAllowed + 1, end), screen);
     }
-    // Right below the lowest dialog, with nothing of others between.
-    if (coverAt > lowestAllowed || !Showing(connection, others(coverAt + 1, lowestAllowed), screen).isEmpty())
-        Restack(connection, coverId, *lowestAllowed);
-    return Showing(connection, others(lowestAllowed + 1, end), screen);
+    // Nothing between the two that would show if the program's windows went; and the guard's cover never lies
+    // over the program's dialogs.
+    if (underCover != XCB_NONE && (restacked || coverAt == begin || *(coverAt - 1) != underCover))
+        Restack(connection, underCover, coverId);
+    return showing;
 }
 } // namespace Lock
 #else
 namespace Lock {
-QList<QRect> KeepCoverInFront(QWidget*, const QList<QWidget*>&, const QList<QWidget*>&)
+QList<QRect> KeepCoverInFront(QWidget*, const QList<QWidget*>&, const QList<QWidget*>&, quint32)
 {
     return {};
 }

@@ -174,7 +174,9 @@ bool GuardedInputGrab::Ask(QWidget* window, Result* result, QString* problem)
     const QByteArray answer =
         SendLine(fd, request) ? ReadLine(fd, GrabPatienceMs + AnswerMarginMs) : QByteArray();
     connection_ = fd;
-    if (answer == GuardChannel::Held) {
+    if (const QList<QByteArray> words = answer.split(' ');
+        words.size() == 2 && words[0] == GuardChannel::Held && words[1].toUInt()) {
+        cover_ = words[1].toUInt();
         *result = Result::Held;
         return true;
     }

@@ -22,6 +22,7 @@ public:
 
     Result Take(QWidget* window) override;
     void Release() override;
+    quint32 CoverBelow() const override { return connection_ >= 0 ? cover_ : 0; }
 
     // Where the guard of this user's display listens; empty where the user has no private folder.
     static QString SocketPath();
@@ -36,6 +37,8 @@ private:
     int connection_ = -1;
     // The guard this bar started, collected once it has ended; a guard left by an earlier bar is not ours.
     pid_t started_ = -1;
+    // The guard's cover, as it told it.
+    quint32 cover_ = 0;
     bool usingFallback_ = false;
 };
 } // namespace Lock

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QWidget;
 
 namespace Lock {
@@ -19,6 +21,9 @@ public:
     // Takes both on the screen the window is on, or neither. Taking what is held already keeps it.
     virtual Result Take(QWidget* window) = 0;
     virtual void Release() = 0;
+    // A window that holds the lock with the program's own (the lock guard's cover), to be kept right below
+    // the lock window; 0 for none.
+    virtual quint32 CoverBelow() const { return 0; }
 };
 
 // The grab the lock uses: the X11 one, unless a test has put another in its place.

@@ -56,7 +56,8 @@ void LockGuard::Enforce()
     enforceQueued_ = false;
     if (!cover_ || !cover_->isVisible())
         return;
-    CurrentInputGrab().Take(cover_);
+    InputGrab& grab = CurrentInputGrab();
+    grab.Take(cover_);
     // A window of the bar may have been given the keyboard when a dialog went; with no window active while a
     // dialog shows, that dialog is on its way to it.
     const QWidget* active = QApplication::activeWindow();
@@ -64,7 +65,7 @@ void LockGuard::Enforce()
     QList<QWidget*> patches;
     for (const auto& patch : patches_)
         patches.append(patch.get());
-    LayPatches(KeepCoverInFront(cover_, inFront, patches));
+    LayPatches(KeepCoverInFront(cover_, inFront, patches, grab.CoverBelow()));
     if (active ? !active->isEnabled() : inFront.isEmpty())
         cover_->activateWindow();
 }

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QWindow>
 
@@ -75,8 +76,18 @@ bool AnswersSessionLock()
     return CurrentRoute() == Route::X11Cover || !DesktopLock::Instance().WasAsked();
 }
 
+namespace {
+bool engaging = false;
+} // namespace
+
+bool IsEngaging()
+{
+    return engaging;
+}
+
 QString Engage()
 {
+    const QScopedValueRollback during(engaging, true);
     return CurrentRoute() == Route::Wayland ? EngageWayland() : EngageCover();
 }
 

@@ -25,6 +25,8 @@ inline int ShowPatienceMs = 2000;
 // there, and never "locked" said of what is not.
 QString Engage();
 bool IsEngaged();
+// Whether Engage() is on its way: its waits run the event loop, in which another request may come.
+bool IsEngaging();
 // Ends the lock without asking for the password: the session's own unlock, sent once the user has
 // authenticated to the login manager. A lock held through the compositor opens only with the password.
 void EndBySession();

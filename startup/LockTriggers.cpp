@@ -40,6 +40,18 @@ LockTriggers::LockTriggers() : settings_(LockSettings::Read())
         connect(
             login_, &LoginManager::ManagerAppeared, this, [this] { OnPrepareForSleep(false); },
             Qt::QueuedConnection);
+        // On X11 a session still marked locked when the bar starts was locked by a bar that died, and nothing
+        // covers the screens now unless its lock guard still does (and started this bar locked).
+        connect(
+            login_, &LoginManager::SessionLockedChanged, this,
+            [this](bool locked) {
+                // A lock on its way (the bar started with --lock) is the one asked for.
+                if (!std::exchange(sessionHeard_, true) && locked &&
+                    Lock::CurrentRoute() == Lock::Route::X11Cover && !Lock::IsEngaged() &&
+                    !Lock::IsEngaging())
+                    Engage();
+            },
+            Qt::QueuedConnection);
         connect(&Lock::LockEvents::Instance(), &Lock::LockEvents::Engaged, login_,
                 [this] { login_->SetLockedHint(true); });
         connect(&Lock::LockEvents::Instance(), &Lock::LockEvents::Ended, login_,

@@ -10,8 +10,8 @@ class LoginManager;
 class ScreenSaverWatch;
 
 // Whatever asks for the lock besides the bar: the X screen saver, the machine going to sleep, the session's
-// Lock and Unlock, and a key grabbed on the desktop. Each goes through Lock::Engage(); what the system lacks
-// is skipped without a word.
+// Lock and Unlock, a session found locked at the start, and a key grabbed on the desktop. Each goes through
+// Lock::Engage(); what the system lacks is skipped without a word.
 class LockTriggers : public QObject {
     Q_OBJECT
 public:
@@ -36,4 +36,6 @@ private:
     // Why the lock failed before the machine slept, told once it has woken.
     QString sleepProblem_;
     bool telling_ = false;
+    // The session's LockedHint has been heard once: only the first answer, at the start, can lock.
+    bool sessionHeard_ = false;
 };

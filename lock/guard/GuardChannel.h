@@ -8,7 +8,7 @@ namespace GuardChannel {
 inline constexpr char Lock[] = "lock";
 // Bar to guard: the lock has ended with the password; let go of everything and end.
 inline constexpr char Unlocked[] = "unlocked";
-// Guard to bar: both grabs are taken and the guard's cover is on the screen.
+// Guard to bar: "held COVER", both grabs are taken and the guard's cover, the window COVER, is on the screen.
 inline constexpr char Held[] = "held";
 // Guard to bar, then it ends: another program holds the keyboard or the pointer.
 inline constexpr char FailedKeyboard[] = "failed keyboard";

@@ -115,6 +115,7 @@ private:
     bool IsBars(xcb_window_t window);
     xcb_window_t DeepestAt(int16_t x, int16_t y);
     void Sync();
+    std::string HeldLine() const { return std::string(GuardChannel::Held) + ' ' + std::to_string(cover_); }
 
     std::string socketPath_;
     std::string barProgram_;
@@ -301,7 +302,7 @@ void Guard::OnLine(size_t index, const std::string& line)
         if (line == GuardChannel::Unlocked)
             Finish(0);
         if (line.rfind(GuardChannel::Lock, 0) == 0)
-            Send(peer.fd, GuardChannel::Held);
+            Send(peer.fd, HeldLine().c_str());
         return;
     }
     int patienceMs = 0;
@@ -340,7 +341,7 @@ void Guard::Serve(size_t index, int patienceMs, xcb_window_t window)
     barPid_ = peer.pid;
     barIdBase_ = window & ~idMask_;
     orphaned_ = false;
-    Send(peer.fd, GuardChannel::Held);
+    Send(peer.fd, HeldLine().c_str());
 }
 
 void Guard::OnBarGone()

@@ -5,15 +5,22 @@
 //   x_grab pointer: takes the pointer alone, prints "held" and keeps it until it is ended.
 //   x_grab key:   grabs Mod4+l (Super+L) on the root window, as a desktop's own shortcut would, prints "held"
 //                 and keeps it until it is ended.
+//   x_grab sample SECONDS: tries to take the keyboard and the pointer every 5 ms for that long, letting go at
+//                 once of what it got, and prints "TRIES tries, K took the keyboard, P took the pointer".
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+// As often as a program lying in wait for the keyboard might try.
+constexpr std::chrono::milliseconds SamplePause(5);
+
 bool GrabKeyboard(xcb_connection_t* connection, xcb_window_t root)
 {
     xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
@@ -56,6 +63,32 @@ xcb_keycode_t KeycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym)
     return found;
 }
 
+// Whether the keyboard or the pointer could be had at any moment during the time.
+int Sample(xcb_connection_t* connection, xcb_window_t root, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    long tries = 0, keyboard = 0, pointer = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        ++tries;
+        if (GrabKeyboard(connection, root)) {
+            ++keyboard;
+            xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+        }
+        if (GrabPointer(connection, root)) {
+            ++pointer;
+            xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+        }
+        xcb_flush(connection);
+        if (xcb_connection_has_error(connection)) {
+            std::fprintf(stderr, "x_grab: the display went away\n");
+            return 2;
+        }
+        std::this_thread::sleep_for(SamplePause);
+    }
+    std::printf("%ld tries, %ld took the keyboard, %ld took the pointer\n", tries, keyboard, pointer);
+    return 0;
+}
+
 bool GrabSuperL(xcb_connection_t* connection, xcb_window_t root)
 {
     constexpr xcb_keysym_t lowerL = 0x6c;
@@ -73,9 +106,11 @@ bool GrabSuperL(xcb_connection_t* connection, xcb_window_t root)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || (std::strcmp(argv[1], "probe") != 0 && std::strcmp(argv[1], "hold") != 0 &&
-                      std::strcmp(argv[1], "pointer") != 0 && std::strcmp(argv[1], "key") != 0)) {
-        std::fprintf(stderr, "usage: x_grab probe|hold|pointer|key\n");
+    const bool sampling = argc == 3 && std::strcmp(argv[1], "sample") == 0 && std::atoi(argv[2]) > 0;
+    if (!sampling &&
+        (argc != 2 || (std::strcmp(argv[1], "probe") != 0 && std::strcmp(argv[1], "hold") != 0 &&
+                       std::strcmp(argv[1], "pointer") != 0 && std::strcmp(argv[1], "key") != 0))) {
+        std::fprintf(stderr, "usage: x_grab probe|hold|pointer|key|sample SECONDS\n");
         return 2;
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -84,6 +119,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (sampling)
+        return Sample(connection, root, std::atoi(argv[2]));
     if (std::strcmp(argv[1], "probe") == 0) {
         std::printf("keyboard %s\n", GrabKeyboard(connection, root) ? "free" : "taken");
         std::printf("pointer %s\n", GrabPointer(connection, root) ? "free" : "taken");

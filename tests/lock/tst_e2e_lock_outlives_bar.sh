@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The X11 lock outlives the bar, under icewm with python3-dbusmock's logind: the bar killed while locked (by
+# SIGSEGV, then by SIGKILL) leaves the keyboard and the pointer held without a moment's gap for a program that
+# tries for them every 5 ms, the screen covered and LockedHint true; the bar comes back locked by itself, and
+# its own password by real keys unlocks, sets LockedHint false and ends the guard. A stopped bar changes
+# nothing. With the bar and the guard both killed, a bar started again finds LockedHint true and locks.
+# Usage: tst_e2e_lock_outlives_bar.sh ORVANE INSTALLATION_FILE X_GRAB
+set -euo pipefail
+program=$1
+installation=$2
+x_grab=$3
+checker="$(dirname "$0")/covered.py"
+
+# shellcheck source=../support/x_session.sh
+source "$(dirname "$0")/../support/x_session.sh"
+# shellcheck source=lock_session.sh
+source "$(dirname "$0")/lock_session.sh"
+# shellcheck source=../support/login_session.sh
+source "$(dirname "$0")/../support/login_session.sh"
+need Xvfb xdotool xwininfo xprop import convert python3 icewm pgrep dbus-daemon gdbus "$x_grab"
+sampler_pid=
+# The bar the guard starts again and the guard itself are no children of the script: ended by their ids.
+end_strays() {
+    local pid
+    for pid in "$sampler_pid" $(guard_pids) "$orvane_pid"; do
+        if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+    done
+}
+trap 'end_strays; stop_login_bus; cleanup' EXIT
+# A bar killed by SIGSEGV leaves no core file behind.
+ulimit -c 0
+
+monitors=(1280x1024+0+0)
+start_xvfb
+icewm >"$work/icewm.log" 2>&1 &
+icewm_pid=$!
+wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
+shipped_program "$program" "$installation"
+start_login_bus
+start_mock_logind
+
+hint_is() { [ "$(session_hint)" = "(<$1>,)" ]; }
+# The guard of this script's program, by the path it was started from; the bar the guard started again.
+guard_pids() { pgrep -f -- "^$work/bin/orvane-lock-guard " || true; }
+no_guard() { [ -z "$(guard_pids)" ]; }
+restarted_bar() { pgrep -x -f -- "$work/bin/orvane --lock" || true; }
+
+# Every pixel of the screen in one colour but for the lock's picture (covered.py), a point beyond the picture
+# giving it; prints the colour.
+shot=0
+screen_colour() {
+    shot=$((shot + 1))
+    import -window root "$work/shot$shot.png" || fail "no screenshot could be taken"
+    convert "$work/shot$shot.png" "$work/shot$shot.ppm"
+    python3 "$checker" "$work/shot$shot.ppm" 900,700 "${monitors[@]}"
+}
+
+echo "Before the lock the desktop shows, and the check says so"
+start_bar
+if screen_colour >"$work/check.log"; then fail "the unlocked desktop passes for covered: $(cat "$work/check.log")"; fi
+
+round() {
+    local signal=$1 guard lock_colour sample tries
+    echo "Locked, then the bar killed by SIG$signal"
+    click_bar 24 224
+    wait_for 10 locked || fail "the bar's lock button did not cover the screen"
+    wait_for 10 hint_is true || fail "LockedHint is $(session_hint) while the lock is up"
+    wait_for 10 eval '[ -n "$(guard_pids)" ]' || fail "no lock guard runs while the screen is locked"
+    guard=$(guard_pids)
+    [ "$(wc -w <<<"$guard")" -eq 1 ] || fail "more than one lock guard runs: $guard"
+    lock_colour=$(screen_colour) || fail "the lock does not cover the screen: $lock_colour"
+
+    echo "A stopped bar changes nothing"
+    kill -STOP "$orvane_pid"
+    sleep 2
+    [ -z "$(restarted_bar)" ] || fail "the guard started a bar while the bar was only stopped"
+    [ "$(guard_pids)" = "$guard" ] || fail "the guard went while the bar was stopped"
+    kill -CONT "$orvane_pid"
+
+    "$x_grab" sample 8 >"$work/sample.log" 2>&1 &
+    sampler_pid=$!
+    sleep 1
+    local killed=$orvane_pid
+    kill "-$signal" "$orvane_pid"
+    wait "$orvane_pid" 2>/dev/null || true
+    orvane_pid=
+    # The bar's windows are gone with its connection, and the guard's cover lies over everything.
+    wait_for 10 eval '[ -z "$(xdotool search --onlyvisible --pid "$killed" 2>/dev/null)" ]' ||
+        fail "the killed bar's windows are still on the screen"
+    sleep 0.3
+    local colour
+    colour=$(screen_colour) || fail "after SIG$signal the screen is not covered: $colour"
+    [ "$colour" = "$lock_colour" ] || fail "after SIG$signal the screen shows $colour, not the lock's $lock_colour"
+    hint_is true || fail "LockedHint is $(session_hint) after the bar was killed"
+
+    echo "The bar comes back locked"
+    wait_for 30 eval 'orvane_pid=$(restarted_bar); [ -n "$orvane_pid" ]' || fail "the guard did not start the bar again"
+    wait_for 30 locked || fail "the bar started again shows no lock window"
+    wait "$sampler_pid" || fail "the sampler failed: $(cat "$work/sample.log")"
+    sampler_pid=
+    sample=$(cat "$work/sample.log")
+    echo "sampler: $sample"
+    tries=${sample%% tries*}
+    [ "$tries" -ge 200 ] || fail "the sampler tried too seldom to tell anything: $sample"
+    [[ "$sample" == *", 0 took the keyboard, 0 took the pointer" ]] ||
+        fail "another program got the keyboard or the pointer around the bar's death: $sample"
+    [ "$(guard_pids)" = "$guard" ] || fail "the guard that held the lock is not the one that runs now"
+    hint_is true || fail "LockedHint is $(session_hint) with the bar back locked"
+
+    echo "Its own password by real keys unlocks"
+    unlock
+    wait_for 10 hint_is false || fail "LockedHint is $(session_hint) after the unlock"
+    wait_for 10 no_guard || fail "the lock guard outlived the unlock"
+    [ "$("$x_grab" probe)" = $'keyboard free\npointer free' ] || fail "the keyboard or the pointer is still held"
+    bar=$(bar_window)
+    [ -n "$bar" ] || fail "the bar started again shows no bar"
+    click_bar 20 352
+    wait_for 20 ended || fail "the exit picture did not end the bar started again"
+    orvane_pid=
+}
+
+round SEGV
+start_bar
+round KILL
+
+echo "The bar and the guard both killed: a new bar finds the session locked and locks"
+start_bar
+click_bar 24 224
+wait_for 10 locked || fail "the bar's lock button did not cover the screen"
+wait_for 10 hint_is true || fail "LockedHint is $(session_hint) while the lock is up"
+guard=$(guard_pids)
+[ -n "$guard" ] || fail "no lock guard runs while the screen is locked"
+kill -KILL "$orvane_pid" "$guard"
+wait "$orvane_pid" 2>/dev/null || true
+orvane_pid=
+wait_for 10 no_guard || fail "the killed guard is still there"
+# The guard may have started a bar before it died; only the script's own start counts.
+for pid in $(restarted_bar); do kill -KILL "$pid" 2>/dev/null || true; done
+hint_is true || fail "LockedHint is $(session_hint) after the bar and the guard were killed"
+start_bar
+wait_for 15 locked || fail "a bar started in a session whose LockedHint is true did not lock"
+unlock
+wait_for 10 hint_is false || fail "LockedHint is $(session_hint) after the unlock"
+quit
