@@ -7,7 +7,8 @@
 # The `orvane` command (HANDOVER) needs no Qt at all.
 # Usage: cmake -DREADELF=readelf -DPROGRAM=path -DHANDOVER=path -DMODULE=path (empty without Qt WebEngine) -DLINKED=items
 #   -DQT_GUI=path -DSOURCE_DIR=path -DCRYPTO=path -DPAM=path -DCORE_LINKED=items -DCRYPTO_LINKED=items
-#   -DDIRECT_LINKS=target=item|item,... -DQT_GUI_HEADERS=dir -DQT_WIDGETS_HEADERS=dir -P tst_linkage.cmake
+#   -DDIRECT_LINKS=target=item|item,... -DQT_GUI_HEADERS=dir -DQT_WIDGETS_HEADERS=dir
+#   -DGUARD=path (empty without xcb) -DGUARD_LINKED=items -P tst_linkage.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -90,6 +91,7 @@ endif()
 string(REPLACE "," ";" CORE_LINKED "${CORE_LINKED}")
 string(REPLACE "," ";" CRYPTO_LINKED "${CRYPTO_LINKED}")
 string(REPLACE "," ";" DIRECT_LINKS "${DIRECT_LINKS}")
+string(REPLACE "," ";" GUARD_LINKED "${GUARD_LINKED}")
 set(broken)
 
 # The Qt Core rooms: the store, the password work, launching, the icon names of a command, the services'
@@ -131,12 +133,30 @@ if(NOT pam_libraries MATCHES "(^|;)libpam\\.")
     list(APPEND broken "${PAM} needs no libpam, so the check of what it needs read nothing")
 endif()
 
-# xcb only in desktop/ and the lock.
+# The lock guard holds the lock when the bar has died, and holds no Qt.
+if(GUARD)
+    set(forbidden ${GUARD_LINKED})
+    list(FILTER forbidden INCLUDE REGEX "^Qt")
+    if(forbidden)
+        list(APPEND broken "orvane_lock_guard links ${forbidden}")
+    endif()
+    needed_libraries(${GUARD} guard_libraries)
+    set(forbidden ${guard_libraries})
+    list(FILTER forbidden INCLUDE REGEX "^libQt")
+    if(forbidden)
+        list(APPEND broken "${GUARD} needs ${forbidden}")
+    endif()
+    if(NOT guard_libraries MATCHES "(^|;)libxcb")
+        list(APPEND broken "${GUARD} needs no libxcb, so the check of what it needs read nothing")
+    endif()
+endif()
+
+# xcb only in desktop/ and the lock (its guard too).
 foreach(row IN LISTS DIRECT_LINKS)
     string(REGEX REPLACE "=.*" "" target "${row}")
     string(REGEX REPLACE "^[^=]*=" "" items "${row}")
     string(REPLACE "|" ";" items "${items}")
-    if(items MATCHES "Orvane::Xcb" AND NOT target MATCHES "^orvane_(desktop|lock)$")
+    if(items MATCHES "Orvane::Xcb" AND NOT target MATCHES "^orvane_(desktop|lock|lock_guard)$")
         list(APPEND broken "${target} links xcb; only desktop/ and the lock may")
     endif()
 endforeach()
@@ -173,6 +193,10 @@ foreach(file IN LISTS product_sources)
         if(name MATCHES "^app/password/crypto/")
             if(header MATCHES "^Q")
                 list(APPEND broken "${name} includes <${header}>: the crypto module uses no Qt")
+            endif()
+        elseif(name MATCHES "^lock/guard/")
+            if(header MATCHES "^Q")
+                list(APPEND broken "${name} includes <${header}>: the lock guard uses no Qt")
             endif()
         elseif(name MATCHES "^app/(core|store|password|launch|iconnames|icontheme)/")
             if(header MATCHES "^Qt(Gui|Widgets)/" OR bare IN_LIST window_headers)

@@ -24,8 +24,6 @@ shipped_program "$program" "$installation"
 start_login_bus
 start_mock_logind
 
-hint_is() { [ "$(session_hint)" = "(<$1>,)" ]; }
-
 echo "A sleep delay is held from the start"
 start_bar
 wait_for 10 holds_sleep_delay || fail "no sleep delay inhibitor was taken: $(held_inhibitors)"

@@ -39,7 +39,6 @@ shipped_program "$program" "$installation"
 start_login_bus
 start_mock_logind
 
-hint_is() { [ "$(session_hint)" = "(<$1>,)" ]; }
 # The guard of this script's program, by the path it was started from; the bar the guard started again.
 guard_pids() { pgrep -f -- "^$work/bin/orvane-lock-guard " || true; }
 no_guard() { [ -z "$(guard_pids)" ]; }

@@ -56,8 +56,8 @@ stop_mock_logind() {
     mock_pid=
 }
 
-# The program's sleep delay as the mock lists it, the machine going to sleep (true) or waking (false), and the
-# session's LockedHint as gdbus prints it.
+# The program's sleep delay as the mock lists it, the machine going to sleep (true) or waking (false), the
+# session's LockedHint as gdbus prints it, and whether it is true or false.
 held_inhibitors() { on_login_bus $manager org.freedesktop.login1.Manager.ListInhibitors; }
 holds_sleep_delay() {
     held_inhibitors | grep -qF "('sleep', 'Orvane', 'Lock the screen before the machine sleeps', 'delay'"
@@ -68,3 +68,4 @@ machine_sleeps() {
         "[<$1>]" >/dev/null
 }
 session_hint() { on_login_bus $session org.freedesktop.DBus.Properties.Get org.freedesktop.login1.Session LockedHint; }
+hint_is() { [ "$(session_hint)" = "(<$1>,)" ]; }
