@@ -45,18 +45,18 @@ no_guard() { [ -z "$(guard_pids)" ]; }
 restarted_bar() { pgrep -x -f -- "$work/bin/orvane --lock" || true; }
 
 # Every pixel of the screen in one colour but for the lock's picture (covered.py), a point beyond the picture
-# giving it; prints the colour.
-shot=0
+# giving it; prints the colour. The argument names the screenshot.
 screen_colour() {
-    shot=$((shot + 1))
-    import -window root "$work/shot$shot.png" || fail "no screenshot could be taken"
-    convert "$work/shot$shot.png" "$work/shot$shot.ppm"
-    python3 "$checker" "$work/shot$shot.ppm" 900,700 "${monitors[@]}"
+    import -window root "$work/$1.png" || fail "no screenshot could be taken"
+    # Kept in the folder ORVANE_E2E_SHOTS names, if it is set, for a person to look at.
+    if [ -n "${ORVANE_E2E_SHOTS:-}" ]; then cp "$work/$1.png" "$ORVANE_E2E_SHOTS/$(basename "$0" .sh)-$1.png"; fi
+    convert "$work/$1.png" "$work/$1.ppm"
+    python3 "$checker" "$work/$1.ppm" 900,700 "${monitors[@]}"
 }
 
 echo "Before the lock the desktop shows, and the check says so"
 start_bar
-if screen_colour >"$work/check.log"; then fail "the unlocked desktop passes for covered: $(cat "$work/check.log")"; fi
+if screen_colour desktop >"$work/check.log"; then fail "the unlocked desktop passes for covered: $(cat "$work/check.log")"; fi
 
 round() {
     local signal=$1 guard lock_colour sample tries
@@ -67,7 +67,7 @@ round() {
     wait_for 10 eval '[ -n "$(guard_pids)" ]' || fail "no lock guard runs while the screen is locked"
     guard=$(guard_pids)
     [ "$(wc -w <<<"$guard")" -eq 1 ] || fail "more than one lock guard runs: $guard"
-    lock_colour=$(screen_colour) || fail "the lock does not cover the screen: $lock_colour"
+    lock_colour=$(screen_colour "locked-$signal") || fail "the lock does not cover the screen: $lock_colour"
 
     echo "A stopped bar changes nothing"
     kill -STOP "$orvane_pid"
@@ -83,17 +83,21 @@ round() {
     kill "-$signal" "$orvane_pid"
     wait "$orvane_pid" 2>/dev/null || true
     orvane_pid=
-    # The bar's windows are gone with its connection, and the guard's cover lies over everything.
+    # The bar's windows are gone with its connection. The bar started again is held before it shows anything,
+    # so that what covers the screen meanwhile is the guard's cover alone.
     wait_for 10 eval '[ -z "$(xdotool search --onlyvisible --pid "$killed" 2>/dev/null)" ]' ||
         fail "the killed bar's windows are still on the screen"
-    sleep 0.3
+    wait_for 30 eval 'orvane_pid=$(restarted_bar); [ -n "$orvane_pid" ]' || fail "the guard did not start the bar again"
+    kill -STOP "$orvane_pid"
+    [ -z "$(xdotool search --onlyvisible --pid "$orvane_pid" 2>/dev/null)" ] ||
+        fail "the bar started again showed a window before the screen could be looked at"
     local colour
-    colour=$(screen_colour) || fail "after SIG$signal the screen is not covered: $colour"
+    colour=$(screen_colour "killed-$signal") || fail "after SIG$signal the screen is not covered: $colour"
     [ "$colour" = "$lock_colour" ] || fail "after SIG$signal the screen shows $colour, not the lock's $lock_colour"
     hint_is true || fail "LockedHint is $(session_hint) after the bar was killed"
+    kill -CONT "$orvane_pid"
 
     echo "The bar comes back locked"
-    wait_for 30 eval 'orvane_pid=$(restarted_bar); [ -n "$orvane_pid" ]' || fail "the guard did not start the bar again"
     wait_for 30 locked || fail "the bar started again shows no lock window"
     wait "$sampler_pid" || fail "the sampler failed: $(cat "$work/sample.log")"
     sampler_pid=
