@@ -2,8 +2,8 @@
 # The X11 lock outlives the bar, under icewm with python3-dbusmock's logind: the bar killed while locked (by
 # SIGSEGV, then by SIGKILL) leaves the keyboard and the pointer held without a moment's gap for a program that
 # tries for them every 5 ms, the screen covered and LockedHint true; the bar comes back locked by itself, and
-# its own password by real keys unlocks, sets LockedHint false and ends the guard. A stopped bar changes
-# nothing. With the bar and the guard both killed, a bar started again finds LockedHint true and locks.
+# its own password by real keys unlocks, sets LockedHint false and ends the guard. Keys typed while no bar is
+# there reach no other program, even one given the keyboard's focus. A stopped bar changes nothing. With the bar and the guard both killed, a bar started again finds LockedHint true and locks.
 # Usage: tst_e2e_lock_outlives_bar.sh ORVANE INSTALLATION_FILE X_GRAB
 set -euo pipefail
 program=$1
@@ -17,12 +17,13 @@ source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/lock_session.sh"
 # shellcheck source=../support/login_session.sh
 source "$(dirname "$0")/../support/login_session.sh"
-need Xvfb xdotool xwininfo xprop import convert python3 icewm pgrep dbus-daemon gdbus "$x_grab"
+need Xvfb xdotool xwininfo xprop xev import convert python3 icewm pgrep dbus-daemon gdbus "$x_grab"
 sampler_pid=
+other_pid=
 # The bar the guard starts again and the guard itself are no children of the script: ended by their ids.
 end_strays() {
     local pid
-    for pid in "$sampler_pid" $(guard_pids) "$orvane_pid"; do
+    for pid in "$sampler_pid" "$other_pid" $(guard_pids) "$orvane_pid"; do
         if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
     done
 }
@@ -36,6 +37,11 @@ icewm >"$work/icewm.log" 2>&1 &
 icewm_pid=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
 shipped_program "$program" "$installation"
+# Another program that shows every key its window gets.
+xev -event keyboard -name "another program" >"$work/xev.log" 2>&1 &
+other_pid=$!
+wait_for 20 shown "another program" || fail "the other program's window did not come up"
+other=$(window_named "another program")
 start_login_bus
 start_mock_logind
 
@@ -95,6 +101,10 @@ round() {
     colour=$(screen_colour "killed-$signal") || fail "after SIG$signal the screen is not covered: $colour"
     [ "$colour" = "$lock_colour" ] || fail "after SIG$signal the screen shows $colour, not the lock's $lock_colour"
     hint_is true || fail "LockedHint is $(session_hint) after the bar was killed"
+    xdotool windowfocus "$other"
+    xdotool type --delay 30 "$password"
+    sleep 0.5
+    if grep -q KeyPress "$work/xev.log"; then fail "keys typed while the bar was away reached another program"; fi
     kill -CONT "$orvane_pid"
 
     echo "The bar comes back locked"
