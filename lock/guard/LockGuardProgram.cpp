@@ -248,10 +248,19 @@ void Guard::Accept()
         return;
     ucred peer{};
     socklen_t size = sizeof peer;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid() ||
-        peers_.size() >= MostPeers) {
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
         close(fd);
         return;
+    }
+    // The oldest of the others makes room: a bar asks at once, so peers that keep the room full cannot keep
+    // it out.
+    if (peers_.size() >= MostPeers) {
+        for (size_t i = 0; i < peers_.size(); ++i) {
+            if (peers_[i].fd != barFd_) {
+                Drop(i);
+                break;
+            }
+        }
     }
     peers_.push_back({fd, peer.pid, {}, Clock::now() + PeerDeadline});
 }

@@ -3,7 +3,8 @@
 # SIGSEGV, then by SIGKILL) leaves the keyboard and the pointer held without a moment's gap for a program that
 # tries for them every 5 ms, the screen covered and LockedHint true; the bar comes back locked by itself, and
 # its own password by real keys unlocks, sets LockedHint false and ends the guard. Keys typed while no bar is
-# there reach no other program, even one given the keyboard's focus. A stopped bar changes nothing. With the bar and the guard both killed, a bar started again finds LockedHint true and locks.
+# there reach no other program, even one given the keyboard's focus. A stopped bar changes nothing, and so do
+# other programs of the user's that talk to the guard's socket. With the bar and the guard both killed, a bar started again finds LockedHint true and locks.
 # Usage: tst_e2e_lock_outlives_bar.sh ORVANE INSTALLATION_FILE X_GRAB
 set -euo pipefail
 program=$1
@@ -50,6 +51,29 @@ guard_pids() { pgrep -f -- "^$work/bin/orvane-lock-guard " || true; }
 no_guard() { [ -z "$(guard_pids)" ]; }
 restarted_bar() { pgrep -x -f -- "$work/bin/orvane --lock" || true; }
 
+# The guard's socket, from its command line.
+guard_socket() { ps -o args= -p "$(guard_pids)" | awk '{print $2}'; }
+# Peers on the guard's socket that are not the bar: one that says the lock has ended, one that sends too much,
+# one that asks to be served as a bar, a crowd that says nothing and stays. The lock must hold through all.
+hostile_peers() {
+    python3 - "$(guard_socket)" <<'EOF_PEERS'
+import socket, sys, time
+kept = []
+for data in (b"unlocked\n", b"x" * 100000, b"lock 0 1\nunlocked\n", b"held 1\n") + (b"",) * 8:
+    peer = socket.socket(socket.AF_UNIX)
+    peer.connect(sys.argv[1])
+    try:
+        peer.sendall(data)
+    except OSError:
+        pass
+    kept.append(peer)
+time.sleep(0.5)
+EOF_PEERS
+}
+expect_held() {
+    [ "$("$x_grab" probe)" = $'keyboard taken\npointer taken' ] || fail "$1: the keyboard or the pointer is free"
+}
+
 # Every pixel of the screen in one colour but for the lock's picture (covered.py), a point beyond the picture
 # giving it; prints the colour. The argument names the screenshot.
 screen_colour() {
@@ -74,6 +98,12 @@ round() {
     guard=$(guard_pids)
     [ "$(wc -w <<<"$guard")" -eq 1 ] || fail "more than one lock guard runs: $guard"
     lock_colour=$(screen_colour "locked-$signal") || fail "the lock does not cover the screen: $lock_colour"
+
+    echo "Other programs on the guard's socket change nothing"
+    hostile_peers || fail "the peers could not talk to the guard's socket"
+    expect_held "with other programs on the guard's socket"
+    [ "$(guard_pids)" = "$guard" ] || fail "the guard went with other programs on its socket"
+    locked || fail "the lock went with other programs on the guard's socket"
 
     echo "A stopped bar changes nothing"
     kill -STOP "$orvane_pid"
@@ -105,6 +135,9 @@ round() {
     xdotool type --delay 30 "$password"
     sleep 0.5
     if grep -q KeyPress "$work/xev.log"; then fail "keys typed while the bar was away reached another program"; fi
+    hostile_peers || fail "the peers could not talk to the guard's socket"
+    expect_held "with other programs on the socket of a guard without a bar"
+    colour=$(screen_colour "peers-$signal") || fail "with other programs on the guard's socket the screen is not covered: $colour"
     kill -CONT "$orvane_pid"
 
     echo "The bar comes back locked"
