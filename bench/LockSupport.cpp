@@ -23,7 +23,11 @@ extern char** environ;
 namespace Bench {
 bool CopyProgram(const std::string& buildDir, const std::string& folder, std::string* error)
 {
-    for (const char* name : {"orvane", "orvane-bar", "liborvane_crypto.so"}) {
+    // The lock guard beside them, where it was built: the X11 lock's grabs are its.
+    std::vector<const char*> names{"orvane", "orvane-bar", "liborvane_crypto.so"};
+    if (access((buildDir + "/orvane-lock-guard").c_str(), X_OK) == 0)
+        names.push_back("orvane-lock-guard");
+    for (const char* name : names) {
         std::ifstream from(buildDir + '/' + name, std::ios::binary);
         std::ofstream to(folder + '/' + name, std::ios::binary);
         if (!from || !to || !(to << from.rdbuf())) {
@@ -31,7 +35,7 @@ bool CopyProgram(const std::string& buildDir, const std::string& folder, std::st
             return false;
         }
     }
-    for (const char* program : {"/orvane", "/orvane-bar"})
+    for (const char* program : {"/orvane", "/orvane-bar", "/orvane-lock-guard"})
         chmod((folder + program).c_str(), 0755);
     std::ofstream installation(folder + "/orvane-installation.ini");
     installation << "[Installation]\nInitialPassword=" << LockPassword << '\n';

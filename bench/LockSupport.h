@@ -18,7 +18,7 @@ namespace Bench {
 // The password the copy's installation file gives.
 inline constexpr const char* LockPassword = "bench";
 
-// Copies the program and its password module from buildDir into folder, beside an installation file giving
+// Copies the program, its password module and its lock guard from buildDir into folder, beside an installation file giving
 // LockPassword. Copies, so that a rebuild while the benchmark runs does not change what it measures.
 bool CopyProgram(const std::string& buildDir, const std::string& folder, std::string* error);
 
