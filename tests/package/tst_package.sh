@@ -104,6 +104,7 @@ expected="/etc/orvane/orvane-installation.ini
 /usr/lib/orvane/liborvane_crypto.so
 /usr/lib/orvane/liborvane_pam.so
 /usr/lib/orvane/liborvane_webengine.so
+/usr/lib/orvane/orvane-lock-guard
 /usr/lib/orvane/orvane-watcher
 /usr/libexec/orvane-bar
 /usr/share/applications/orvane.desktop
@@ -124,9 +125,11 @@ awk '$2 != "root/root" {bad = 1} END {exit bad}' "$work/contents" || fail "not e
 grep -Eq '^-rwxr-xr-x .* \./usr/bin/orvane$' "$work/contents" || fail "/usr/bin/orvane is not mode 755"
 # The bar itself, which the command starts, lies in libexec.
 grep -Eq '^-rwxr-xr-x .* \./usr/libexec/orvane-bar$' "$work/contents" || fail "/usr/libexec/orvane-bar is not mode 755"
-# The watcher of started programs is a program of its own, found where the modules are.
-grep -Eq '^-rwxr-xr-x .* \./usr/lib/orvane/orvane-watcher$' "$work/contents" ||
-    fail "/usr/lib/orvane/orvane-watcher is not mode 755"
+# The watcher of started programs and the lock guard are programs of their own, found where the modules are.
+for helper in orvane-watcher orvane-lock-guard; do
+    grep -Eq "^-rwxr-xr-x .* \./usr/lib/orvane/$helper\$" "$work/contents" ||
+        fail "/usr/lib/orvane/$helper is not mode 755"
+done
 # The program looks for its settings in share/orvane beside its own folder; they live in /etc.
 grep -Eq '^l.* \./usr/share/orvane/orvane-installation\.ini -> /etc/orvane/orvane-installation\.ini$' \
     "$work/contents" || fail "/usr/share/orvane/orvane-installation.ini does not point to $settings"
@@ -136,7 +139,7 @@ fi
 
 dpkg-deb -x "$deb" "$work/tree"
 for binary in usr/bin/orvane usr/libexec/orvane-bar usr/lib/orvane/liborvane_crypto.so usr/lib/orvane/liborvane_pam.so usr/lib/orvane/liborvane_webengine.so \
-    usr/lib/orvane/orvane-watcher; do
+    usr/lib/orvane/orvane-watcher usr/lib/orvane/orvane-lock-guard; do
     file "$work/tree/$binary" | grep -q 'stripped' && ! file "$work/tree/$binary" | grep -q 'not stripped' ||
         fail "$binary is not stripped"
     if readelf -d "$work/tree/$binary" | grep -Eq 'R(UN)?PATH'; then
