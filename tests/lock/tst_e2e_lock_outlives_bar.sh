@@ -188,3 +188,19 @@ wait_for 15 locked || fail "a bar started in a session whose LockedHint is true 
 unlock
 wait_for 10 hint_is false || fail "LockedHint is $(session_hint) after the unlock"
 quit
+
+echo "Without the guard the lock still holds, and the bar says once that it will not outlive a crash"
+rm "$work/bin/orvane-lock-guard"
+: >"$work/orvane.log"
+start_bar
+for attempt in 1 2; do
+    click_bar 24 224
+    wait_for 10 locked || fail "without the guard the bar's lock button did not cover the screen"
+    [ "$("$x_grab" probe)" = $'keyboard taken\npointer taken' ] || fail "without the guard the lock does not hold"
+    unlock
+    wait_for 10 eval '[ "$("$x_grab" probe)" = $'"'"'keyboard free\npointer free'"'"' ]' ||
+        fail "without the guard the unlock left the keyboard or the pointer held"
+done
+[ "$(grep -c "the lock will not outlive a crash of the bar: the helper program orvane-lock-guard is missing" \
+    "$work/orvane.log")" -eq 1 ] || fail "the missing guard was not said once: $(cat "$work/orvane.log")"
+quit
