@@ -115,21 +115,24 @@ round() {
     "$x_grab" sample 8 >"$work/sample.log" 2>&1 &
     sampler_pid=$!
     sleep 1
-    local killed=$orvane_pid
+    # The screen the moment the lock window has gone with the bar's connection, long before the bar started
+    # again can show anything: what covers it then is the guard's cover alone.
+    local killed=$orvane_pid colour shooter
+    "$x_grab" shot "$(lock_window)" "$work/killed-$signal.ppm" >"$work/shot.log" 2>&1 &
+    shooter=$!
+    wait_for 10 grep -q waiting "$work/shot.log" || fail "the screenshot tool did not start: $(cat "$work/shot.log")"
     kill "-$signal" "$orvane_pid"
     wait "$orvane_pid" 2>/dev/null || true
     orvane_pid=
-    # The bar's windows are gone with its connection. The bar started again is held before it shows anything,
-    # so that what covers the screen meanwhile is the guard's cover alone.
+    wait "$shooter" || fail "no screenshot after the bar's death: $(cat "$work/shot.log")"
+    colour=$(python3 "$checker" "$work/killed-$signal.ppm" 900,700 "${monitors[@]}") ||
+        fail "after SIG$signal the screen is not covered: $colour"
+    [ "$colour" = "$lock_colour" ] || fail "after SIG$signal the screen shows $colour, not the lock's $lock_colour"
     wait_for 10 eval '[ -z "$(xdotool search --onlyvisible --pid "$killed" 2>/dev/null)" ]' ||
         fail "the killed bar's windows are still on the screen"
+    # Held still while the script tries keys and other peers on the guard.
     wait_for 30 eval 'orvane_pid=$(restarted_bar); [ -n "$orvane_pid" ]' || fail "the guard did not start the bar again"
     kill -STOP "$orvane_pid"
-    [ -z "$(xdotool search --onlyvisible --pid "$orvane_pid" 2>/dev/null)" ] ||
-        fail "the bar started again showed a window before the screen could be looked at"
-    local colour
-    colour=$(screen_colour "killed-$signal") || fail "after SIG$signal the screen is not covered: $colour"
-    [ "$colour" = "$lock_colour" ] || fail "after SIG$signal the screen shows $colour, not the lock's $lock_colour"
     hint_is true || fail "LockedHint is $(session_hint) after the bar was killed"
     xdotool windowfocus "$other"
     xdotool type --delay 30 "$password"

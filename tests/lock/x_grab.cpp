@@ -7,6 +7,8 @@
 //                 and keeps it until it is ended.
 //   x_grab sample SECONDS: tries to take the keyboard and the pointer every 5 ms for that long, letting go at
 //                 once of what it got, and prints "TRIES tries, K took the keyboard, P took the pointer".
+//   x_grab shot WINDOW FILE: prints "waiting", waits (10 s at most) until the window is gone, then at once
+//                 writes the whole screen to FILE as a binary PPM and prints "shot".
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -89,6 +93,57 @@ int Sample(xcb_connection_t* connection, xcb_window_t root, int seconds)
     return 0;
 }
 
+// The moment a window is destroyed (its program died), what the screen shows, before anything new is drawn.
+int ShotAfter(xcb_connection_t* connection, const xcb_screen_t* screen, xcb_window_t window, const char* file)
+{
+    constexpr auto Pause = std::chrono::milliseconds(1);
+    constexpr int MostPauses = 10'000;
+    std::printf("waiting\n");
+    std::fflush(stdout);
+    for (int i = 0;; ++i) {
+        xcb_generic_error_t* error = nullptr;
+        std::free(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                                  &error));
+        const bool gone = error != nullptr;
+        std::free(error);
+        if (gone)
+            break;
+        if (i == MostPauses) {
+            std::fprintf(stderr, "x_grab: the window stayed\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(Pause);
+    }
+    const uint16_t width = screen->width_in_pixels, height = screen->height_in_pixels;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u),
+        nullptr);
+    constexpr int BytesPerPixel = 4;
+    if (!image || xcb_get_image_data_length(image) < width * height * BytesPerPixel ||
+        screen->root_depth < 24) {
+        std::fprintf(stderr, "x_grab: the screen could not be read as 32-bit pixels\n");
+        std::free(image);
+        return 1;
+    }
+    // Blue, green, red and a spare byte a pixel, as a 24-bit TrueColor screen keeps them.
+    const uint8_t* pixels = xcb_get_image_data(image);
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << width << ' ' << height << "\n255\n";
+    for (long i = 0; i < long(width) * height; ++i) {
+        const uint8_t* pixel = pixels + i * BytesPerPixel;
+        const char rgb[] = {char(pixel[2]), char(pixel[1]), char(pixel[0])};
+        out.write(rgb, sizeof rgb);
+    }
+    std::free(image);
+    if (!out) {
+        std::fprintf(stderr, "x_grab: cannot write %s\n", file);
+        return 1;
+    }
+    std::printf("shot\n");
+    return 0;
+}
+
 bool GrabSuperL(xcb_connection_t* connection, xcb_window_t root)
 {
     constexpr xcb_keysym_t lowerL = 0x6c;
@@ -107,10 +162,11 @@ bool GrabSuperL(xcb_connection_t* connection, xcb_window_t root)
 int main(int argc, char** argv)
 {
     const bool sampling = argc == 3 && std::strcmp(argv[1], "sample") == 0 && std::atoi(argv[2]) > 0;
-    if (!sampling &&
+    const bool shooting = argc == 4 && std::strcmp(argv[1], "shot") == 0;
+    if (!sampling && !shooting &&
         (argc != 2 || (std::strcmp(argv[1], "probe") != 0 && std::strcmp(argv[1], "hold") != 0 &&
                        std::strcmp(argv[1], "pointer") != 0 && std::strcmp(argv[1], "key") != 0))) {
-        std::fprintf(stderr, "usage: x_grab probe|hold|pointer|key|sample SECONDS\n");
+        std::fprintf(stderr, "usage: x_grab probe|hold|pointer|key|sample SECONDS|shot WINDOW FILE\n");
         return 2;
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -118,7 +174,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "x_grab: no X display\n");
         return 2;
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t root = screen->root;
+    if (shooting)
+        return ShotAfter(connection, screen, xcb_window_t(std::strtoul(argv[2], nullptr, 0)), argv[3]);
     if (sampling)
         return Sample(connection, root, std::atoi(argv[2]));
     if (std::strcmp(argv[1], "probe") == 0) {
