@@ -18,8 +18,9 @@ namespace Bench {
 // The password the copy's installation file gives.
 inline constexpr const char* LockPassword = "bench";
 
-// Copies the program, its password module and its lock guard from buildDir into folder, beside an installation file giving
-// LockPassword. Copies, so that a rebuild while the benchmark runs does not change what it measures.
+// Copies the program, its password module and its lock guard from buildDir into folder, beside an
+// installation file giving LockPassword. Copies, so that a rebuild while the benchmark runs does not change
+// what it measures.
 bool CopyProgram(const std::string& buildDir, const std::string& folder, std::string* error);
 
 // This process's environment without the display settings, with DISPLAY=display and the xcb platform.
