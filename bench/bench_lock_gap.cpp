@@ -37,7 +37,7 @@ struct Gap {
     double backMs = 0;
 };
 
-// The bar the guard started again: "PROGRAM --lock".
+// The bar the guard started again: "BAR --lock".
 pid_t RestartedBar(const std::string& program)
 {
     const std::string wanted = program + '\0' + "--lock" + '\0';
@@ -134,6 +134,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     const std::string program = std::string(folder) + "/orvane";
+    // The command starts the bar as a program of its own, which the guard starts again.
+    const std::string barProgram = std::string(folder) + "/orvane-bar";
     const std::string config = std::string(folder) + "/config";
     std::filesystem::create_directories(config);
 
@@ -165,14 +167,14 @@ int main(int argc, char* argv[])
         long tries = 0, freeTries = 0, uncovered = 0;
         for (int round = 0; ok && round < options.rounds; ++round) {
             Gap gap;
-            ok = Measure(watch, program, bar, ours, &gap);
+            ok = Measure(watch, barProgram, bar, ours, &gap);
             tries += gap.tries;
             freeTries += gap.freeTries;
             uncovered += gap.uncoveredPolls;
             longestFree.push_back(gap.longestFreeMs);
             back.push_back(gap.backMs);
             ours = false;
-            bar = RestartedBar(program);
+            bar = RestartedBar(barProgram);
             if (!ok || bar <= 0) {
                 std::fputs("bench_lock_gap: the lock did not come back after the bar was killed\n", stderr);
                 ok = false;

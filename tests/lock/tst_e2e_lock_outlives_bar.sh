@@ -49,7 +49,7 @@ start_mock_logind
 # The guard of this script's program, by the path it was started from; the bar the guard started again.
 guard_pids() { pgrep -f -- "^$work/bin/orvane-lock-guard " || true; }
 no_guard() { [ -z "$(guard_pids)" ]; }
-restarted_bar() { pgrep -x -f -- "$work/bin/orvane --lock" || true; }
+restarted_bar() { pgrep -x -f -- "$work/bin/orvane-bar --lock" || true; }
 
 # The guard's socket, from its command line.
 guard_socket() { ps -o args= -p "$(guard_pids)" | awk '{print $2}'; }
