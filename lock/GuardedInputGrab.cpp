@@ -111,6 +111,12 @@ void SayOnce(const QString& problem)
 }
 } // namespace
 
+InputGrab& DefaultInputGrab()
+{
+    static GuardedInputGrab grab(OwnInputGrab());
+    return grab;
+}
+
 GuardedInputGrab::GuardedInputGrab(InputGrab& fallback) : fallback_(fallback) {}
 
 // A lock still held at the program's end stays held by the guard, as after a crash.

@@ -1,6 +1,5 @@
 #include "InputGrab.h"
 
-#include "GuardedInputGrab.h"
 #include "X11Connection.h"
 
 #include <QDeadlineTimer>
@@ -59,15 +58,19 @@ void X11InputGrab::Release()
 #endif
 }
 
-X11InputGrab x11Grab;
-// The guard holds the grab where it can be had; the bar's own grab is what is left where it cannot.
-GuardedInputGrab guardedGrab(x11Grab);
-InputGrab* current = &guardedGrab;
+// Where no test has put another in place, the default one.
+InputGrab* current = nullptr;
 } // namespace
+
+InputGrab& OwnInputGrab()
+{
+    static X11InputGrab grab;
+    return grab;
+}
 
 InputGrab& CurrentInputGrab()
 {
-    return *current;
+    return current ? *current : DefaultInputGrab();
 }
 
 ScopedInputGrab::ScopedInputGrab(InputGrab& grab) : previous_(current)

@@ -26,8 +26,13 @@ public:
     virtual quint32 CoverBelow() const { return 0; }
 };
 
-// The grab the lock uses: the X11 one, unless a test has put another in its place.
+// The grab the lock uses: DefaultInputGrab(), unless a test has put another in its place.
 InputGrab& CurrentInputGrab();
+// The X11 lock's grab held by the lock guard, with OwnInputGrab() where no guard can be had
+// (GuardedInputGrab.h).
+InputGrab& DefaultInputGrab();
+// The program's own X11 grab, which ends with the program.
+InputGrab& OwnInputGrab();
 
 // Puts a grab in place for one scope (tests), and the previous one back when it ends.
 class ScopedInputGrab {
