@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPalette>
+#include <QThread>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -301,7 +302,7 @@ void GuardedInputGrab::Close()
     while (waitpid(started_, nullptr, WNOHANG) == 0) {
         if (deadline.hasExpired())
             return;
-        usleep(ReapPollMs * 1000);
+        QThread::msleep(ReapPollMs);
     }
     started_ = -1;
 }

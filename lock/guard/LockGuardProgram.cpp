@@ -54,6 +54,13 @@ constexpr int PollTickMs = 100;
 constexpr int MostWindowDepth = 32;
 constexpr int HexBase = 16;
 constexpr int ExitGone = 2;
+// A shell's status for a program that could not be run.
+constexpr int ExitNotRun = 127;
+// What the server adds to the type of an event a client sent.
+constexpr uint8_t SentBit = 0x80;
+// _NET_WM_PID is one 32-bit number.
+constexpr uint8_t CardinalBits = 32;
+constexpr int CardinalBytes = 4;
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
@@ -384,7 +391,7 @@ void Guard::StartBar()
         dup2(nothing, fd);
     constexpr char LockOption[] = "--lock";
     execl(barProgram_.c_str(), barProgram_.c_str(), LockOption, static_cast<char*>(nullptr));
-    _exit(127);
+    _exit(ExitNotRun);
 }
 
 void Guard::Raise()
@@ -413,7 +420,8 @@ bool Guard::IsBars(xcb_window_t window)
         return false;
     const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    return property && property->format == 32 && xcb_get_property_value_length(property.get()) == 4 &&
+    return property && property->format == CardinalBits &&
+           xcb_get_property_value_length(property.get()) == CardinalBytes &&
            pid_t(*static_cast<const uint32_t*>(xcb_get_property_value(property.get()))) == barPid_;
 }
 
@@ -432,7 +440,7 @@ xcb_window_t Guard::DeepestAt(int16_t x, int16_t y)
 
 void Guard::Forward(xcb_generic_event_t* event)
 {
-    const uint8_t type = event->response_type & ~0x80;
+    const uint8_t type = event->response_type & ~SentBit;
     // Key, button and motion events share their layout.
     auto* input = reinterpret_cast<xcb_key_press_event_t*>(event);
     xcb_window_t target = XCB_NONE;
@@ -466,7 +474,7 @@ void Guard::HandleEvents()
 {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         const std::unique_ptr<xcb_generic_event_t, FreeReply> owned(event);
-        switch (event->response_type & ~0x80) {
+        switch (event->response_type & ~SentBit) {
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE:
         case XCB_BUTTON_PRESS:
