@@ -10,7 +10,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QPalette>
 #include <QThread>
 #include <QWidget>
 
@@ -41,6 +40,9 @@ constexpr int AnswerMarginMs = 3000;
 // The guard lets go of everything and ends at once when told the lock has ended.
 constexpr int EndPatienceMs = 1000;
 constexpr int ReapPollMs = 10;
+// The guard's cover shows alone only for the moment between a bar's death and the next bar's lock window. The
+// lock's surround carries its picture's edges on, no one colour: black is nearest its dark ground.
+constexpr char CoverColour[] = "000000";
 
 bool IsNameCharacter(QChar c)
 {
@@ -173,7 +175,7 @@ bool GuardedInputGrab::Ask(QWidget* window, Result* result, QString* problem)
     // A guard left by a bar that died holds the lock still, and serves this bar.
     int fd = ConnectTo(socketPath);
     if (fd < 0)
-        fd = Start(socketPath, window, problem);
+        fd = Start(socketPath, problem);
     if (fd < 0)
         return false;
     const QByteArray request = QByteArray(GuardChannel::Lock) + ' ' + QByteArray::number(GrabPatienceMs) +
@@ -197,7 +199,7 @@ bool GuardedInputGrab::Ask(QWidget* window, Result* result, QString* problem)
     return false;
 }
 
-int GuardedInputGrab::Start(const QByteArray& socketPath, QWidget* window, QString* problem)
+int GuardedInputGrab::Start(const QByteArray& socketPath, QString* problem)
 {
     const QString program =
         FindProgramModule(ProgramModulePaths(QString::fromLatin1(GuardChannel::ProgramName)));
@@ -241,7 +243,7 @@ int GuardedInputGrab::Start(const QByteArray& socketPath, QWidget* window, QStri
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     const QByteArray guard = QFile::encodeName(program);
     const QByteArray bar = QFile::encodeName(QCoreApplication::applicationFilePath());
-    const QByteArray colour = window->palette().color(QPalette::Window).name().mid(1).toLatin1();
+    const QByteArray colour = CoverColour;
     std::vector<char*> arguments{
         const_cast<char*>(guard.constData()), const_cast<char*>(socketPath.constData()),
         const_cast<char*>(bar.constData()), const_cast<char*>(colour.constData()), nullptr};

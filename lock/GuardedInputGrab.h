@@ -29,7 +29,7 @@ public:
 
 private:
     bool Ask(QWidget* window, Result* result, QString* problem);
-    int Start(const QByteArray& socket, QWidget* window, QString* problem);
+    int Start(const QByteArray& socket, QString* problem);
     bool GuardAnswers();
     void Close();
 

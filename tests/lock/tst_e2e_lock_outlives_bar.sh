@@ -34,9 +34,9 @@ ulimit -c 0
 
 monitors=(1280x1024+0+0)
 start_xvfb
-icewm >"$work/icewm.log" 2>&1 &
-icewm_pid=$!
-wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
+start_icewm
+# The guard's socket lies there, beside the one-copy socket.
+private_runtime_folder
 shipped_program "$program" "$installation"
 # Another program that shows every key its window gets.
 xev -event keyboard -name "another program" >"$work/xev.log" 2>&1 &
@@ -89,7 +89,7 @@ start_bar
 if screen_colour desktop >"$work/check.log"; then fail "the unlocked desktop passes for covered: $(cat "$work/check.log")"; fi
 
 round() {
-    local signal=$1 guard lock_colour sample tries
+    local signal=$1 guard cover_colour sample tries
     echo "Locked, then the bar killed by SIG$signal"
     click_bar 24 224
     wait_for 10 locked || fail "the bar's lock button did not cover the screen"
@@ -97,7 +97,8 @@ round() {
     wait_for 10 eval '[ -n "$(guard_pids)" ]' || fail "no lock guard runs while the screen is locked"
     guard=$(guard_pids)
     [ "$(wc -w <<<"$guard")" -eq 1 ] || fail "more than one lock guard runs: $guard"
-    lock_colour=$(screen_colour "locked-$signal") || fail "the lock does not cover the screen: $lock_colour"
+    screen_colour "locked-$signal" >"$work/check.log" || fail "the lock does not cover the screen: $(cat "$work/check.log")"
+    cover_colour=$(ps -o args= -p "$guard" | awk '{print $4}')
 
     echo "Other programs on the guard's socket change nothing"
     hostile_peers || fail "the peers could not talk to the guard's socket"
@@ -127,7 +128,7 @@ round() {
     wait "$shooter" || fail "no screenshot after the bar's death: $(cat "$work/shot.log")"
     colour=$(python3 "$checker" "$work/killed-$signal.ppm" 900,700 "${monitors[@]}") ||
         fail "after SIG$signal the screen is not covered: $colour"
-    [ "$colour" = "$lock_colour" ] || fail "after SIG$signal the screen shows $colour, not the lock's $lock_colour"
+    [ "$colour" = "#$cover_colour" ] || fail "after SIG$signal the screen shows $colour, not the guard's #$cover_colour"
     wait_for 10 eval '[ -z "$(xdotool search --onlyvisible --pid "$killed" 2>/dev/null)" ]' ||
         fail "the killed bar's windows are still on the screen"
     # Held still while the script tries keys and other peers on the guard.
