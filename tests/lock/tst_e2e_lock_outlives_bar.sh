@@ -129,6 +129,9 @@ round() {
     colour=$(python3 "$checker" "$work/killed-$signal.ppm" 900,700 "${monitors[@]}") ||
         fail "after SIG$signal the screen is not covered: $colour"
     [ "$colour" = "#$cover_colour" ] || fail "after SIG$signal the screen shows $colour, not the guard's #$cover_colour"
+    # The picture's corner too: nothing but the guard's cover, in one colour.
+    [ "$(convert "$work/killed-$signal.ppm" -format %k info:)" = 1 ] ||
+        fail "after SIG$signal the screen shows more than the guard's cover"
     wait_for 10 eval '[ -z "$(xdotool search --onlyvisible --pid "$killed" 2>/dev/null)" ]' ||
         fail "the killed bar's windows are still on the screen"
     # Held still while the script tries keys and other peers on the guard.
