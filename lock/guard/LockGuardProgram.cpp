@@ -138,6 +138,7 @@ private:
     int barFd_ = -1;
     pid_t barPid_ = 0;
     uint32_t barIdBase_ = 0;
+    xcb_window_t barWindow_ = XCB_NONE;
     bool held_ = false;
     bool orphaned_ = false;
     int restarts_ = 0;
@@ -356,6 +357,7 @@ void Guard::Serve(size_t index, int patienceMs, xcb_window_t window)
     barFd_ = peer.fd;
     barPid_ = peer.pid;
     barIdBase_ = window & ~idMask_;
+    barWindow_ = window;
     orphaned_ = false;
     Send(peer.fd, HeldLine().c_str());
 }
@@ -365,6 +367,7 @@ void Guard::OnBarGone()
     barFd_ = -1;
     barPid_ = 0;
     barIdBase_ = 0;
+    barWindow_ = XCB_NONE;
     orphaned_ = true;
     // The bar's windows went with it: nothing may show of the desktop, not for a moment.
     Raise();
@@ -448,6 +451,10 @@ void Guard::Forward(xcb_generic_event_t* event)
         const Reply<xcb_get_input_focus_reply_t> focus(
             xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
         target = focus ? focus->focus : XCB_NONE;
+        // A key pressed while the focus is on its way back to the lock (a dialog just closed, the window
+        // manager's choice meanwhile) is the bar's all the same: Qt hands it to the window it has focused.
+        if (!IsBars(target))
+            target = barWindow_;
     } else {
         target = DeepestAt(input->root_x, input->root_y);
     }
