@@ -160,5 +160,5 @@ void EndBySession()
 void LockScreen()
 {
     if (const QString problem = Lock::Engage(); !problem.isEmpty())
-        ShowMessage(problem);
+        ShowMessage(MessageKind::Warning, problem);
 }

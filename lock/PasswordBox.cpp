@@ -36,7 +36,8 @@ void EmptyPasswordBox(QLineEdit* box)
 void TellPasswordRefused(QLineEdit* const& box)
 {
     RefusalDelay::Instance().Refused();
-    ShowMessage(QCoreApplication::translate("PasswordBox", "Invalid Password, try again!"),
+    ShowMessage(MessageKind::Warning,
+                QCoreApplication::translate("PasswordBox", "Invalid Password, try again!"),
                 QCoreApplication::translate("PasswordBox", "Login"));
     if (!box)
         return;
@@ -92,7 +93,7 @@ void CheckTyped(QWidget* dialog, QLabel* notice, QLineEdit* const& box, std::fun
         },
         [&box, matched = std::move(matched)](bool matches, const QString& problem) {
             if (!problem.isEmpty())
-                ShowMessage(problem);
+                ShowMessage(MessageKind::Critical, problem);
             else if (!matches)
                 TellPasswordRefused(box);
             else

@@ -96,7 +96,7 @@ void frmchngpass::cmdOK_Click()
         const QPointer<QLineEdit> retype = newpas->text().isEmpty() ? newpas : conpas;
         {
             const MessageHold::Passing lockOwn;
-            ShowMessage(problem);
+            ShowMessage(MessageKind::Warning, problem);
         }
         if (retype) {
             retype->activateWindow();
@@ -125,7 +125,7 @@ void frmchngpass::CurrentPasswordAccepted()
     Lock::RefusalDelay::Instance().Accepted();
     // The boxes may have been changed while the current password was checked.
     if (const QString problem = NewPasswordProblem(); !problem.isEmpty()) {
-        ShowMessage(problem);
+        ShowMessage(MessageKind::Warning, problem);
         return;
     }
     const QString password = newpas->text();
@@ -138,7 +138,7 @@ void frmchngpass::CurrentPasswordAccepted()
         },
         [this](bool set, const QString& problem) {
             if (!set) {
-                ShowMessage(problem);
+                ShowMessage(MessageKind::Critical, problem);
                 return;
             }
             if (Module1::SavePassword())

@@ -164,7 +164,7 @@ void LockTriggers::Tell(const QString& text)
         if (telling_)
             return;
         telling_ = true;
-        ShowMessage(text);
+        ShowMessage(MessageKind::Warning, text);
         telling_ = false;
     });
 }
