@@ -23,7 +23,7 @@ extern char** environ;
 namespace Bench {
 bool CopyProgram(const std::string& buildDir, const std::string& folder, std::string* error)
 {
-    for (const char* name : {"orvane", "liborvane_crypto.so"}) {
+    for (const char* name : {"orvane", "orvane-bar", "liborvane_crypto.so"}) {
         std::ifstream from(buildDir + '/' + name, std::ios::binary);
         std::ofstream to(folder + '/' + name, std::ios::binary);
         if (!from || !to || !(to << from.rdbuf())) {
@@ -31,7 +31,8 @@ bool CopyProgram(const std::string& buildDir, const std::string& folder, std::st
             return false;
         }
     }
-    chmod((folder + "/orvane").c_str(), 0755);
+    for (const char* program : {"/orvane", "/orvane-bar"})
+        chmod((folder + program).c_str(), 0755);
     std::ofstream installation(folder + "/orvane-installation.ini");
     installation << "[Installation]\nInitialPassword=" << LockPassword << '\n';
     if (!installation) {

@@ -44,7 +44,7 @@ bool PrepareProgram(const QString& buildDir, const QString& folder)
 {
     QFile page(folder + QStringLiteral("/page.html"));
     QFile installation(folder + QStringLiteral("/orvane-installation.ini"));
-    for (const char* file : {"orvane", "liborvane_webengine.so", "liborvane_crypto.so"}) {
+    for (const char* file : {"orvane", "orvane-bar", "liborvane_webengine.so", "liborvane_crypto.so"}) {
         const QString name = QLatin1String(file);
         if (!QFile::copy(buildDir + QLatin1Char('/') + name, folder + QLatin1Char('/') + name))
             return false;
