@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Module1.h"
+#include "SessionBusWarmUp.h"
 #include "frmMain.h"
 #include "frmSplash.h"
 
@@ -10,6 +11,9 @@
 namespace Module1 {
 void Main()
 {
+    // Qt's platform connects to the session bus when the splash is made; begun now, the connection comes
+    // while the splash's controls are built. Done by the time the bar is up.
+    const SessionBusWarmUp sessionBus;
     ButtonCount = 0;
 
     auto& splash = DefaultForms::Get<frmSplash>();

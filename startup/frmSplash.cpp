@@ -66,8 +66,6 @@ QWidget* frmSplash::CreateWindow()
     loading->setRange(0, 1000);
     loading->setValue(0);
     loading->setTextVisible(false);
-    // It shows no text of its own: this is what a screen reader calls it.
-    loading->setAccessibleName(tr("Loading"));
 
     Label6 = MakeLabel(Frame1, "Label6", AppInfo::Maker, 18, 960, 0);
     Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Orvane"), 15.75, 960, 360);
@@ -76,6 +74,9 @@ QWidget* frmSplash::CreateWindow()
                        1080, 720);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label7->raise();
+    // It shows no text of its own: this is what a screen reader calls it. Named last: the first accessibility
+    // event waits for Qt's connection to the session bus, which is made meanwhile (SessionBusWarmUp).
+    loading->setAccessibleName(tr("Loading"));
     paintedFill_ = 0;
     sincePaint_.invalidate();
 
