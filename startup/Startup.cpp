@@ -20,8 +20,7 @@ void Main()
     splash.Show();
     splash.WaitUntilOnScreen();
     for (int step = 1; step <= 1000; ++step) {
-        splash.loading->setValue(step);
-        splash.PaintProgress();
+        splash.ShowProgress(step);
         // The pause between steps; volatile, so the compiler keeps the empty count.
         for (volatile int round = 0; round < 1000;)
             round = round + 1;

@@ -106,20 +106,24 @@ void frmSplash::WaitUntilOnScreen()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     window->repaint();
     sincePaint_.start();
-    // QProgressBar repaints itself at once whenever its fill grows by a pixel; from here on PaintProgress
+    // QProgressBar repaints itself at once whenever its fill grows by a pixel; from here on ShowProgress
     // decides when it is painted.
     if (loading)
         loading->setUpdatesEnabled(false);
 }
 
-void frmSplash::PaintProgress()
+void frmSplash::ShowProgress(int value)
 {
     if (!loading)
         return;
     const qint64 range = std::max(1, loading->maximum() - loading->minimum());
-    const int fill = int(loading->width() * qint64(loading->value() - loading->minimum()) / range);
-    const bool full = loading->value() >= loading->maximum();
-    if (fill == paintedFill_ || (!full && sincePaint_.isValid() && sincePaint_.elapsed() < FrameMs()))
+    const int fill = int(loading->width() * qint64(value - loading->minimum()) / range);
+    const bool full = value >= loading->maximum();
+    const bool paint =
+        fill != paintedFill_ && (full || !sincePaint_.isValid() || sincePaint_.elapsed() >= FrameMs());
+    if (paint || full)
+        loading->setValue(value);
+    if (!paint)
         return;
     paintedFill_ = fill;
     loading->setUpdatesEnabled(true);
