@@ -66,8 +66,6 @@ QWidget* frmSplash::CreateWindow()
     loading->setRange(0, 1000);
     loading->setValue(0);
     loading->setTextVisible(false);
-    // It shows no text of its own: this is what a screen reader calls it.
-    loading->setAccessibleName(tr("Loading"));
 
     Label6 = MakeLabel(Frame1, "Label6", AppInfo::Maker, 18, 960, 0);
     Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Orvane"), 15.75, 960, 360);
@@ -76,6 +74,9 @@ QWidget* frmSplash::CreateWindow()
                        1080, 720);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label7->raise();
+    // It shows no text of its own: this is what a screen reader calls it. Named last: the first accessibility
+    // event waits for Qt's connection to the session bus, which is made meanwhile (SessionBusWarmUp).
+    loading->setAccessibleName(tr("Loading"));
     paintedFill_ = 0;
     sincePaint_.invalidate();
 
@@ -105,20 +106,24 @@ void frmSplash::WaitUntilOnScreen()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     window->repaint();
     sincePaint_.start();
-    // QProgressBar repaints itself at once whenever its fill grows by a pixel; from here on PaintProgress
+    // QProgressBar repaints itself at once whenever its fill grows by a pixel; from here on ShowProgress
     // decides when it is painted.
     if (loading)
         loading->setUpdatesEnabled(false);
 }
 
-void frmSplash::PaintProgress()
+void frmSplash::ShowProgress(int value)
 {
     if (!loading)
         return;
     const qint64 range = std::max(1, loading->maximum() - loading->minimum());
-    const int fill = int(loading->width() * qint64(loading->value() - loading->minimum()) / range);
-    const bool full = loading->value() >= loading->maximum();
-    if (fill == paintedFill_ || (!full && sincePaint_.isValid() && sincePaint_.elapsed() < FrameMs()))
+    const int fill = int(loading->width() * qint64(value - loading->minimum()) / range);
+    const bool full = value >= loading->maximum();
+    const bool paint =
+        fill != paintedFill_ && (full || !sincePaint_.isValid() || sincePaint_.elapsed() >= FrameMs());
+    if (paint || full)
+        loading->setValue(value);
+    if (!paint)
         return;
     paintedFill_ = fill;
     loading->setUpdatesEnabled(true);

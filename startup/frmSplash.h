@@ -15,12 +15,14 @@ class frmSplash : public Form {
 public:
     // Once shown, waits until the window system has put the window on screen, so that what is painted from
     // now on is seen while start-up runs without an event loop. Only events of the window system that are not
-    // user input are handled meanwhile. From then on `loading` is painted by PaintProgress only, until full.
+    // user input are handled meanwhile. From then on `loading` is painted by ShowProgress only, until full.
     void WaitUntilOnScreen();
-    // Paints `loading` at once when its filled part has grown since it was last painted here and a screen
-    // frame has passed (or it is full), so the fill is seen growing without an event loop and without paints
-    // the screen would never show.
-    void PaintProgress();
+    // Sets `loading` to value and paints it at once when its filled part has grown since it was last painted
+    // here and a screen frame has passed (or it is full), so the fill is seen growing without an event loop
+    // and without paints the screen would never show. The progress bar takes the value only then, and when
+    // full: at each new value QProgressBar works out its fill again, which for a thousand steps costs more
+    // than the pause between them.
+    void ShowProgress(int value);
 
     QWidget* Frame1 = nullptr;
     QLabel* Picture1 = nullptr;

@@ -141,6 +141,10 @@ int main(int argc, char* argv[])
     if (!PreferX11UnderWayland())
         return 1;
 
+    // Started before the claim, the font configuration loads while the claim waits for its lock file to reach
+    // the disk, instead of beside Qt's own start, which it slowed. (A start that hands over waits for it at
+    // its end; the `orvane` command hands over before the bar is started at all.)
+    const FontWarmUp fonts;
     // A later start hands over before anything else is built, so it ends quickly.
     const bool locking = action == Startup::Action::Lock;
     QString folderProblem;
@@ -160,7 +164,6 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Title);
     QApplication::setQuitOnLastWindowClosed(false);

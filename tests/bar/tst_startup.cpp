@@ -36,6 +36,8 @@ public:
     int buttonsWhenBarShown = -1;
     bool passwordWhenBarShown = false;
     int formsWhenBarShown = -1;
+    // How many values the splash's progress bar took after it was shown.
+    int valuesTaken = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -46,6 +48,7 @@ protected:
             paintedAt.push_back(clock_.elapsed());
         } else if (event->type() == QEvent::Show && name == u"frmSplash"_s) {
             steps << u"splash shown at %1"_s.arg(Splash()->loading->value());
+            connect(Splash()->loading, &QProgressBar::valueChanged, this, [this] { ++valuesTaken; });
         } else if (event->type() == QEvent::Hide && name == u"frmSplash"_s) {
             steps << u"splash hidden at %1"_s.arg(Splash()->loading ? Splash()->loading->value() : -1);
         } else if (event->type() == QEvent::Show && name == u"frmMain"_s) {
@@ -113,6 +116,11 @@ void TestStartup::splashFillsBeforeTheLoadedBarShows()
     QCOMPARE(watch.paintedValues.back(), 1000);
     QVERIFY2(std::is_sorted(watch.paintedValues.begin(), watch.paintedValues.end()),
              "the fill never shrinks");
+    // It takes a value only to paint it, and its last: working out its fill anew at each of the 1000 steps
+    // cost more than the pause between them.
+    QVERIFY2(watch.valuesTaken <= int(watch.paintedValues.size()) + 1,
+             qPrintable(
+                 u"%1 values taken for %2 paints"_s.arg(watch.valuesTaken).arg(watch.paintedValues.size())));
     constexpr qint64 FrameMs = 16;
     for (size_t i = 1; i < watch.paintedValues.size(); ++i) {
         if (watch.paintedValues[i] > 0 && watch.paintedValues[i] < 1000)
