@@ -315,9 +315,21 @@ int main(int argc, char* argv[])
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
         const auto replaced = [&text](const char* name) { return text.rfind(name, 0) == 0; };
-        if (!replaced("DISPLAY=") && !replaced("WAYLAND_DISPLAY=") && !replaced("QT_QPA_PLATFORM="))
+        if (!replaced("DISPLAY=") && !replaced("WAYLAND_DISPLAY=") && !replaced("QT_QPA_PLATFORM=") &&
+            !replaced("XDG_RUNTIME_DIR="))
             environment.push_back(text);
     }
+    // The session's runtime folder, on tmpfs and private, as the login manager gives every session; without
+    // one the bar keeps its one-copy lock under ~/.cache on disk, which a desktop session never needs.
+    const QTemporaryDir runtime(QDir(QStringLiteral("/dev/shm")).exists()
+                                    ? QStringLiteral("/dev/shm/bench_startup-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/bench_startup-XXXXXX"));
+    if (!runtime.isValid() ||
+        !QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        std::fputs("bench_startup: cannot make a runtime folder\n", stderr);
+        return 1;
+    }
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime.path().toStdString());
     environment.push_back("DISPLAY=" + server.Display());
     environment.push_back("QT_QPA_PLATFORM=xcb");
     // Qt WebEngine refuses its sandbox to root.
