@@ -86,6 +86,7 @@ ScreenWatch::ScreenWatch(const std::string& display)
     normalType_ = Atom("_NET_WM_WINDOW_TYPE_NORMAL");
     protocols_ = Atom("WM_PROTOCOLS");
     deleteWindow_ = Atom("WM_DELETE_WINDOW");
+    pid_ = Atom("_NET_WM_PID");
 }
 
 ScreenWatch::~ScreenWatch()
@@ -140,6 +141,13 @@ xcb_window_t ScreenWatch::CoveringWindow()
         std::free(geometry);
     }
     return covering;
+}
+
+xcb_window_t ScreenWatch::ProgramCoveringWindow()
+{
+    const xcb_window_t covering = CoveringWindow();
+    return covering != XCB_WINDOW_NONE && !Property(covering, pid_).empty() ? covering
+                                                                            : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 bool ScreenWatch::KeyboardTaken()
@@ -245,8 +253,9 @@ bool Unlock(ScreenWatch& watch, const std::vector<std::string>& environment, std
     // "Unlock" on the lock's full-screen window.
     constexpr int UnlockX = 284;
     constexpr int UnlockY = 516;
-    const xcb_window_t cover = watch.CoveringWindow();
-    if (cover == XCB_WINDOW_NONE) {
+    xcb_window_t cover = XCB_WINDOW_NONE;
+    // The lock guard's cover comes first; the lock window with its buttons a moment later.
+    if (!WaitUntil([&] { return (cover = watch.ProgramCoveringWindow()) != XCB_WINDOW_NONE; }, 10'000)) {
         *error = "no lock window to unlock";
         return false;
     }

@@ -40,6 +40,9 @@ public:
 
     // A mapped, viewable top-level window covering the whole root, or none.
     xcb_window_t CoveringWindow();
+    // The covering window of a program that names its process (a Qt window, such as the lock window), not
+    // the lock guard's cover below it; none until it is up.
+    xcb_window_t ProgramCoveringWindow();
     // Whether some client holds the keyboard: a grab of our own is tried and let go in the same batch of
     // requests, so a locker that grabs at that moment meets it for no longer than the server takes to serve
     // the two.
@@ -75,6 +78,7 @@ private:
     xcb_atom_t normalType_ = XCB_ATOM_NONE;
     xcb_atom_t protocols_ = XCB_ATOM_NONE;
     xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
+    xcb_atom_t pid_ = XCB_ATOM_NONE;
 };
 
 // The lock's own way back, as a person takes it: "Unlock", the password typed into the "Password" dialog, one

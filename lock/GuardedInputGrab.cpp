@@ -75,6 +75,16 @@ int ConnectTo(const QByteArray& path)
     return fd;
 }
 
+// Whether the guard at the other end of a connection that carries nothing yet is still there.
+bool StillOpen(int fd)
+{
+    pollfd watched{fd, POLLIN, 0};
+    if (poll(&watched, 1, 0) <= 0)
+        return true;
+    char byte;
+    return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 bool SendLine(int fd, const QByteArray& line)
 {
     const QByteArray text = line + '\n';
@@ -172,8 +182,15 @@ bool GuardedInputGrab::Ask(QWidget* window, Result* result, QString* problem)
         *problem = QStringLiteral("no private folder for the lock guard's socket");
         return false;
     }
-    // A guard left by a bar that died holds the lock still, and serves this bar.
-    int fd = ConnectTo(socketPath);
+    // A guard standing by for this bar, else one left by a bar that died, which holds the lock still and
+    // serves this bar, else a new one.
+    int fd = std::exchange(standby_, -1);
+    if (fd >= 0 && !StillOpen(fd)) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        fd = ConnectTo(socketPath);
     if (fd < 0)
         fd = Start(socketPath, problem);
     if (fd < 0)
@@ -276,6 +293,41 @@ bool GuardedInputGrab::GuardAnswers()
     // Nothing is expected from the guard now; what comes is read and left, and only its end counts.
     const ssize_t got = recv(connection_, chunk, sizeof chunk, MSG_DONTWAIT);
     return got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR));
+}
+
+void GuardedInputGrab::Follow(QWidget* window)
+{
+    if (connection_ >= 0 && window)
+        SendLine(connection_,
+                 QByteArray(GuardChannel::Window) + ' ' + QByteArray::number(quint64(window->winId())));
+    else if (usingFallback_)
+        fallback_.Follow(window);
+}
+
+void GuardedInputGrab::StandBy()
+{
+#ifdef ORVANE_HAS_XCB
+    if (!X11::Connection() || standby_ >= 0 || connection_ >= 0 || usingFallback_)
+        return;
+    const QByteArray socketPath = QFile::encodeName(SocketPath());
+    sockaddr_un address;
+    if (!SocketAddress(socketPath, &address))
+        return;
+    // A guard that answers there already belongs to a lock of a bar that died: this bar's lock will find it.
+    if (const int answering = ConnectTo(socketPath); answering >= 0) {
+        close(answering);
+        return;
+    }
+    QString problem;
+    const int fd = Start(socketPath, &problem);
+    if (fd < 0)
+        return;
+    if (!SendLine(fd, GuardChannel::Standby)) {
+        close(fd);
+        return;
+    }
+    standby_ = fd;
+#endif
 }
 
 void GuardedInputGrab::Release()

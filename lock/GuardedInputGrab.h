@@ -22,6 +22,12 @@ public:
 
     Result Take(QWidget* window) override;
     void Release() override;
+    // Starts a guard that waits, holding nothing, for this bar's next lock, so that the lock need not wait
+    // for a program to start and reach the display. Nothing where one waits already, a lock is held, or no
+    // guard can be had (the lock then says why).
+    void StandBy();
+    void Prepare() override { StandBy(); }
+    void Follow(QWidget* window) override;
     quint32 CoverBelow() const override { return connection_ >= 0 ? cover_ : 0; }
 
     // Where the guard of this user's display listens; empty where the user has no private folder.
@@ -35,6 +41,8 @@ private:
 
     InputGrab& fallback_;
     int connection_ = -1;
+    // The connection to a guard standing by, until the lock takes it.
+    int standby_ = -1;
     // The guard this bar started, collected once it has ended; a guard left by an earlier bar is not ours.
     pid_t started_ = -1;
     // The guard's cover, as it told it.

@@ -2,8 +2,10 @@
 
 #include "X11Connection.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace Lock {
@@ -66,6 +68,11 @@ InputGrab& OwnInputGrab()
 {
     static X11InputGrab grab;
     return grab;
+}
+
+void PrepareInputSoon(int delayMs)
+{
+    QTimer::singleShot(delayMs, qApp, [] { CurrentInputGrab().Prepare(); });
 }
 
 InputGrab& CurrentInputGrab()

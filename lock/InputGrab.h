@@ -24,7 +24,19 @@ public:
     // A window that holds the lock with the program's own (the lock guard's cover), to be kept right below
     // the lock window; 0 for none.
     virtual quint32 CoverBelow() const { return 0; }
+    // The window the input is for from now on, once the lock window is built after the input was taken on
+    // another window of the program's.
+    virtual void Follow(QWidget* window) { Q_UNUSED(window); }
+    // Makes ready what the next Take() needs, ahead of it, so that the lock comes sooner; nothing is held.
+    virtual void Prepare() {}
 };
+
+// Prepares the current grab after delayMs, unless a lock is held by then.
+void PrepareInputSoon(int delayMs);
+// How long after the bar is up, and after each unlock, the grab is prepared: out of the way of the start and
+// of the desktop's coming back.
+inline int PrepareAfterStartMs = 3000;
+inline int PrepareAfterUnlockMs = 1000;
 
 // The grab the lock uses: DefaultInputGrab(), unless a test has put another in its place.
 InputGrab& CurrentInputGrab();

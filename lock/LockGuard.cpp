@@ -42,6 +42,7 @@ LockGuard::~LockGuard()
     keeper_.stop();
     qApp->removeEventFilter(this);
     CurrentInputGrab().Release();
+    PrepareInputSoon(PrepareAfterUnlockMs);
     for (const QPointer<QWidget>& window : std::as_const(disabled_)) {
         if (window) {
             window->removeEventFilter(this);

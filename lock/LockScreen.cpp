@@ -9,6 +9,7 @@
 #include "frmcode.h"
 #include "screenlock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QScopedValueRollback>
@@ -107,6 +108,16 @@ Form* OpenPasswordDialog()
     return open;
 }
 
+// A top-level window of the program's on the screen, with its native window made.
+QWidget* ShownWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->testAttribute(Qt::WA_WState_Created) && window->windowHandle())
+            return window;
+    }
+    return nullptr;
+}
+
 QString EngageCover()
 {
     if (CoverIsUp()) {
@@ -121,17 +132,27 @@ QString EngageCover()
     if (const QString problem = Module1::PasswordProblem(); !problem.isEmpty())
         return problem;
     auto& lock = DefaultForms::Get<screenlock>();
-    // Built but not yet shown: a lock that cannot keep the keyboard is not shown at all.
-    lock.Load();
-    const auto result = TakeInputPatiently(CurrentInputGrab(), lock.Window(), GrabPatienceMs);
+    // The input is taken before the lock window is built, on a window of the program's that is up already:
+    // a lock guard standing by covers the screens at once, and a lock that cannot keep the keyboard is not
+    // built at all. With no such window, on the lock window, built but not yet shown.
+    QWidget* up = ShownWindow();
+    if (!up) {
+        lock.Load();
+        up = lock.Window();
+    }
+    const auto result = TakeInputPatiently(CurrentInputGrab(), up, GrabPatienceMs);
     if (result == InputGrab::Result::KeyboardTaken || result == InputGrab::Result::PointerTaken) {
-        lock.Unload();
+        if (lock.IsLoaded())
+            lock.Unload();
         return result == InputGrab::Result::KeyboardTaken
                    ? QCoreApplication::translate(
                          "LockScreen", "The screen could not be locked: another program holds the keyboard.")
                    : QCoreApplication::translate(
                          "LockScreen", "The screen could not be locked: another program holds the mouse.");
     }
+    if (!lock.IsLoaded())
+        lock.Load();
+    CurrentInputGrab().Follow(lock.Window());
     lock.Show();
     WaitUntilShown(lock.Window());
     if (!IsEngaged())

@@ -5,6 +5,7 @@
 #include "DesktopLock.h"
 #include "DesktopLocker.h"
 #include "GlobalKey.h"
+#include "InputGrab.h"
 #include "LockScreen.h"
 #include "LoginManager.h"
 #include "MessageService.h"
@@ -66,6 +67,8 @@ LockTriggers::LockTriggers() : settings_(LockSettings::Read())
         StartIdleWatch();
     if (Lock::CurrentRoute() == Lock::Route::Wayland)
         Lock::CompositorLock::Instance().PrepareSpareSoon();
+    else
+        Lock::PrepareInputSoon(Lock::PrepareAfterStartMs);
     // Wayland gives programs no keys meant for others: there the compositor's own key bindings run
     // `orvane --lock`.
     if (!settings_.key.isEmpty() && Lock::CurrentRoute() == Lock::Route::X11Cover)

@@ -6,6 +6,12 @@ namespace GuardChannel {
 // Bar to guard: "lock PATIENCE_MS WINDOW", serve me: take the keyboard and the pointer (trying for up to
 // PATIENCE_MS while another program holds them) and hand their input to my windows, WINDOW being one of them.
 inline constexpr char Lock[] = "lock";
+// Bar to guard: be ready for my next lock, holding nothing yet; this connection is mine, and "lock" on it
+// later takes the grabs at once, the guard being up and on the display already. Its end before a lock ends
+// the guard.
+inline constexpr char Standby[] = "standby";
+// Bar to guard, once served: "window WINDOW", the lock window the input is for from now on.
+inline constexpr char Window[] = "window";
 // Bar to guard: the lock has ended with the password; let go of everything and end.
 inline constexpr char Unlocked[] = "unlocked";
 // Guard to bar: "held COVER", both grabs are taken and the guard's cover, the window COVER, is on the screen.

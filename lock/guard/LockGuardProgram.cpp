@@ -134,6 +134,8 @@ private:
     xcb_atom_t pidAtom_ = XCB_NONE;
     uint32_t idMask_ = 0;
     std::vector<Peer> peers_;
+    // The bar that asked this guard to stand by for its next lock, among peers_.
+    int standbyFd_ = -1;
     // The served bar's connection among peers_, and what its windows are known by.
     int barFd_ = -1;
     pid_t barPid_ = 0;
@@ -264,7 +266,7 @@ void Guard::Accept()
     // it out.
     if (peers_.size() >= MostPeers) {
         for (size_t i = 0; i < peers_.size(); ++i) {
-            if (peers_[i].fd != barFd_) {
+            if (peers_[i].fd != barFd_ && peers_[i].fd != standbyFd_) {
                 Drop(i);
                 break;
             }
@@ -275,6 +277,8 @@ void Guard::Accept()
 
 void Guard::Drop(size_t index)
 {
+    if (peers_[index].fd == standbyFd_)
+        standbyFd_ = -1;
     close(peers_[index].fd);
     peers_.erase(peers_.begin() + long(index));
 }
@@ -288,6 +292,9 @@ void Guard::Read(size_t index)
         return;
     if (got <= 0) {
         const bool wasBar = peer.fd == barFd_;
+        // A bar that wanted a guard at hand has ended or no longer wants it: nothing is locked.
+        if (peer.fd == standbyFd_ && !held_)
+            Finish(0);
         Drop(index);
         if (wasBar)
             OnBarGone();
@@ -318,16 +325,32 @@ void Guard::OnLine(size_t index, const std::string& line)
     if (peer.fd == barFd_) {
         if (line == GuardChannel::Unlocked)
             Finish(0);
+        unsigned long window = 0;
+        char extra = 0;
+        const std::string windowFormat = std::string(GuardChannel::Window) + " %lu%c";
+        // Only a window of the served bar's own connection.
+        if (std::sscanf(line.c_str(), windowFormat.c_str(), &window, &extra) == 1 && window <= UINT32_MAX &&
+            (xcb_window_t(window) & ~idMask_) == barIdBase_)
+            barWindow_ = xcb_window_t(window);
         if (line.rfind(GuardChannel::Lock, 0) == 0)
             Send(peer.fd, HeldLine().c_str());
+        return;
+    }
+    // Only the bar's own program may be served: a peer of the same user running anything else is sent away.
+    const std::string program = "/proc/" + std::to_string(peer.pid) + "/exe";
+    if (line == GuardChannel::Standby) {
+        if (!SameFile(program.c_str(), barProgram_.c_str()) || standbyFd_ >= 0 || held_) {
+            Drop(index);
+            return;
+        }
+        standbyFd_ = peer.fd;
+        peer.deadline = Clock::time_point::max();
         return;
     }
     int patienceMs = 0;
     unsigned long window = 0;
     char extra = 0;
     const std::string format = std::string(GuardChannel::Lock) + " %d %lu%c";
-    // Only the bar's own program may be served: a peer of the same user running anything else is sent away.
-    const std::string program = "/proc/" + std::to_string(peer.pid) + "/exe";
     if (std::sscanf(line.c_str(), format.c_str(), &patienceMs, &window, &extra) != 2 || patienceMs < 0 ||
         window > UINT32_MAX || !SameFile(program.c_str(), barProgram_.c_str())) {
         Drop(index);
@@ -355,6 +378,7 @@ void Guard::Serve(size_t index, int patienceMs, xcb_window_t window)
         Sync();
     }
     barFd_ = peer.fd;
+    standbyFd_ = -1;
     barPid_ = peer.pid;
     barIdBase_ = window & ~idMask_;
     barWindow_ = window;
@@ -540,10 +564,10 @@ int Guard::Run()
             Accept();
         const Clock::time_point now = Clock::now();
         for (size_t i = peers_.size(); i-- > 0;) {
-            if (peers_[i].fd != barFd_ && now >= peers_[i].deadline)
+            if (peers_[i].fd != barFd_ && peers_[i].fd != standbyFd_ && now >= peers_[i].deadline)
                 Drop(i);
         }
-        if (!held_ && now - started_ >= FirstBarDeadline)
+        if (!held_ && standbyFd_ < 0 && now - started_ >= FirstBarDeadline)
             Finish(1);
         if (orphaned_) {
             if (now >= nextOnTop_)

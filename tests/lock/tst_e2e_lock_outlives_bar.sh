@@ -163,7 +163,8 @@ round() {
     echo "Its own password by real keys unlocks"
     unlock
     wait_for 10 hint_is false || fail "LockedHint is $(session_hint) after the unlock"
-    wait_for 10 no_guard || fail "the lock guard outlived the unlock"
+    # The guard that held the lock ends; another may stand by for the next lock, holding nothing.
+    wait_for 10 eval '! kill -0 "$guard" 2>/dev/null' || fail "the lock guard outlived the unlock"
     [ "$("$x_grab" probe)" = $'keyboard free\npointer free' ] || fail "the keyboard or the pointer is still held"
     bar=$(bar_window)
     [ -n "$bar" ] || fail "the bar started again shows no bar"
