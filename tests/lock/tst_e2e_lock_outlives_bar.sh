@@ -89,14 +89,19 @@ start_bar
 if screen_colour desktop >"$work/check.log"; then fail "the unlocked desktop passes for covered: $(cat "$work/check.log")"; fi
 
 round() {
-    local signal=$1 guard cover_colour sample tries
-    echo "Locked, then the bar killed by SIG$signal"
+    local signal=$1 guard cover_colour sample tries standing
+    echo "A lock guard stands by before the lock, holding nothing; locked, then the bar killed by SIG$signal"
+    wait_for 10 eval '[ -n "$(guard_pids)" ]' || fail "no lock guard stands by for the next lock"
+    standing=$(guard_pids)
+    [ "$("$x_grab" probe)" = $'keyboard free\npointer free' ] ||
+        fail "the lock guard standing by holds the keyboard or the pointer: $("$x_grab" probe | xargs)"
     click_bar 24 224
     wait_for 10 locked || fail "the bar's lock button did not cover the screen"
     wait_for 10 hint_is true || fail "LockedHint is $(session_hint) while the lock is up"
     wait_for 10 eval '[ -n "$(guard_pids)" ]' || fail "no lock guard runs while the screen is locked"
     guard=$(guard_pids)
     [ "$(wc -w <<<"$guard")" -eq 1 ] || fail "more than one lock guard runs: $guard"
+    [ "$guard" = "$standing" ] || fail "the lock was not taken by the guard standing by"
     screen_colour "locked-$signal" >"$work/check.log" || fail "the lock does not cover the screen: $(cat "$work/check.log")"
     cover_colour=$(ps -o args= -p "$guard" | awk '{print $4}')
 
