@@ -25,20 +25,11 @@ for scale in 1 2; do
     sleep 1
     import -window "$bar" "$work/bar.png" || fail "no screenshot of the bar could be taken"
     convert "$work/bar.png" "$work/bar.ppm"
-    verdict=$(python3 - "$work/bar.ppm" $((exit_box_width * scale - 1)) "$exit_red" "$scale" <<'PY'
+    verdict=$(PYTHONPATH="$(dirname "$0")/../support" python3 - "$work/bar.ppm" $((exit_box_width * scale - 1)) "$exit_red" "$scale" <<'PY'
 import sys
-data = open(sys.argv[1], "rb").read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace():
-        at += 1
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-at += 1
-w, h = int(fields[1]), int(fields[2])
+from ppm import read_ppm
+w, h, data = read_ppm(sys.argv[1])
+at = 0
 edge = int(sys.argv[2])
 scale = int(sys.argv[4])
 red = tuple(int(v) for v in sys.argv[3].split(","))

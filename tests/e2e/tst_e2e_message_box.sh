@@ -78,20 +78,11 @@ box_picture() {
 # Counts, in the box's picture, the coloured pixels of the icon's corner (ICON) or the lines of text right of it
 # (LINES); or gives where that text starts (FIRST: X Y).
 picture_count() {
-    python3 - "$work/box.ppm" "$1" "$icon_room" <<'PY'
+    PYTHONPATH="$(dirname "$0")/../support" python3 - "$work/box.ppm" "$1" "$icon_room" <<'PY'
 import sys
-data = open(sys.argv[1], "rb").read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace():
-        at += 1
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-at += 1
-w, h = int(fields[1]), int(fields[2])
+from ppm import read_ppm
+w, h, data = read_ppm(sys.argv[1])
+at = 0
 room = int(sys.argv[3])
 px = lambda x, y: data[at + 3 * (y * w + x):at + 3 * (y * w + x) + 3]
 if sys.argv[2] == "FIRST":

@@ -8,22 +8,15 @@ Usage: covered.py SHOT.ppm X,Y [--except WxH+X+Y]... WxH+X+Y... (the primary mon
 X,Y is a point of the lock's surround, whose colour is printed. The places given with --except (the lock's own
 dialogs) are left out. Exits 0 when covered; prints the first wrong pixels and exits 1 otherwise.
 """
+import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from ppm import read_ppm  # noqa: E402
+
 # The picture (800x600, drawn from -8,-8) and the buttons on it, with a margin for the focus frame.
 PICTURE_RIGHT, PICTURE_BOTTOM = 800, 600
-
-
-def read_ppm(path):
-    data = open(path, "rb").read()
-    match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-    if not match:
-        sys.exit(f"{path}: not a binary PPM")
-    width, height, depth = map(int, match.groups())
-    if depth != 255:
-        sys.exit(f"{path}: not 8 bits a channel")
-    return width, height, data[match.end():]
 
 
 def monitor(text):

@@ -24,12 +24,10 @@ screenshot_ppm() { import -window root "$work/shot.png" && convert "$work/shot.p
 # Asks the shot: "surround" checks pixels beyond the picture against the picture's edge next to them; "note N"
 # prints how many light (text) pixels the note's Nth line holds below the buttons.
 ask() {
-    python3 - "$work/shot.ppm" "$@" <<'PY'
-import re, sys
-data = open(sys.argv[1], "rb").read()
-m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-width = int(m.group(1))
-pixels = data[m.end():]
+    PYTHONPATH="$(dirname "$0")/../support" python3 - "$work/shot.ppm" "$@" <<'PY'
+import sys
+from ppm import read_ppm
+width, _, pixels = read_ppm(sys.argv[1])
 def at(x, y):
     return tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])
 if sys.argv[2] == "surround":
