@@ -33,8 +33,10 @@ StartGate::~StartGate()
 
 bool StartGate::Enter(int waitMs)
 {
+    // No gate to be had (a folder that takes no file): starts go on unordered, the bar's own lock file still
+    // keeping to one copy.
     if (fd_ < 0)
-        return false;
+        return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)

@@ -11,7 +11,8 @@ public:
     StartGate(const StartGate&) = delete;
     StartGate& operator=(const StartGate&) = delete;
 
-    // Waits up to waitMs for the gate; false where another start keeps it that long, or it cannot be opened.
+    // Waits up to waitMs for the gate; false where another start keeps it that long. Where no gate file can be
+    // had at all, true at once.
     bool Enter(int waitMs);
     // The bar about to be run keeps the gate until it listens: the descriptor stays open across exec, and the
     // environment names it.
