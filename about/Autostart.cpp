@@ -14,7 +14,7 @@ constexpr qint64 LargestEntry = 64 * 1024;
 
 QString ConfigFolder()
 {
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // A relative XDG_CONFIG_HOME counts as unset, as every desktop program reads it.
     const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
         return configured;

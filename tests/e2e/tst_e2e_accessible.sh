@@ -146,6 +146,13 @@ xdotool type --delay 30 "$password"
 # button.
 xdotool key Return
 wait_for 20 gone Password || fail "the password was not accepted"
+# What the lock then says of its second step is read out too.
+accepted="Password accepted. Press Unlock to return to your desktop."
+if wait_for 10 eval 'a11y texts | grep -qF "$accepted"'; then
+    echo "ok: the lock window says the password was accepted"
+else
+    problem "the lock window does not say \"$accepted\" on the accessibility bus: $(a11y texts 2>&1)"
+fi
 click_on --size "$screen" Unlock
 wait_for 10 unlocked || fail "the second Unlock left the lock window up"
 
